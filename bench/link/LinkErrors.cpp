@@ -89,6 +89,7 @@ void TransEngine::sourceRequestFailed(LinkFault reason)
         return;
     }
     ++Frame.Failures;
+    Frame.SourceFailing = true;
     if (Frame.Failures == 1) {
         retryCurrent();
     } else if (Frame.Failures == 2) {

@@ -32,6 +32,16 @@ void TransEngine::clearCounters()
 {
     Frame.Failures = 0;
     Frame.ChecksumErrors = 0;
+    Frame.SourceFailing = false;
+}
+
+void TransEngine::standReplyHeard()
+{
+    // A source that fails twice has the run's point rebuilt, and the point's first frames
+    // go to the stands: their answers leave the source's count standing, or the link to a
+    // silent source would never be declared lost.
+    if (!Frame.SourceFailing)
+        clearCounters();
 }
 
 void TransEngine::DispatchReply(const QByteArray &reply)
@@ -102,7 +112,7 @@ void TransEngine::DispatchReply(const QByteArray &reply)
     case trStandCommand:
         if (code != UTools::ACK || number <= frames::SourceAddress)
             return;
-        clearCounters();
+        standReplyHeard();
         TDog->stop();
         // The stand takes a moment to act on its setup before the next request.
         pauseThen(AckPauseMs, [this] {
@@ -144,7 +154,7 @@ void TransEngine::DispatchReply(const QByteArray &reply)
                 checksumError(false);
                 return;
             }
-            clearCounters();
+            standReplyHeard();
             Frame.Busy = false;
             TDog->stop();
             m_host.setLinkMenusEnabled(true);
@@ -152,7 +162,7 @@ void TransEngine::DispatchReply(const QByteArray &reply)
             NextTrans();
         } else if (code == UTools::ACK) {
             // The stand had nothing to report.
-            clearCounters();
+            standReplyHeard();
             TDog->stop();
             NextTrans();
             Frame.Busy = false;

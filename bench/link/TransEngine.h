@@ -90,6 +90,7 @@ private:
     void pauseThen(int ms, std::function<void()> then);
     void send(const QByteArray &frame);
     void clearCounters();
+    void standReplyHeard();
     /// Sends `frame` as the current request, watched by TDog.
     void sendWatched(const QByteArray &frame);
     /// A data reply (source status or stand results) whose check byte did not match.

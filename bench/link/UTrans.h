@@ -44,6 +44,7 @@ struct TFrame
     QByteArray MeterCountText;  ///< 'e' of meter setup frames; "sens" selects the sensitivity variant
     quint8 ChecksumErrors = 0;
     quint8 Failures = 0;
+    bool SourceFailing = false; ///< the failures counted are the source's
 };
 
 } // namespace bench

@@ -137,6 +137,7 @@ void TFTest::enableNavigation()
 bool TFTest::RunPoint()
 {
     m_main.engine->ClearTrans();
+    PointDone = false;
     const TableDataSet &points = *m_dm.ADOTestBuf;
     const double amps = points.currentValue(QStringLiteral("PI")).toDouble();
     if (m_main.ResourceExhausted && amps > 20)
@@ -244,6 +245,7 @@ void TFTest::TTimeTimer()
 
 void TFTest::endSpecialPoint(int kind)
 {
+    PointDone = true;
     TTime->stop();
     m_main.engine->ClearTrans();
     const bool registerPoint = kind == 3 || kind == 4;
@@ -276,6 +278,33 @@ void TFTest::endSpecialPoint(int kind)
         m_prompts.plain(QString(), QStringLiteral(
             "Заполните результаты прохождения теста по каждому счетчику и нажмите кнопку \"GO\"."));
     });
+}
+
+void TFTest::RestartPoint()
+{
+    switch (m_main.Mode) {
+    case 3:
+    case 4:
+        if (AStop->isEnabled()) // the source was programmed and is still meant to be
+            AGoExecute();
+        return;
+    case 1:
+    case 2:
+        // Not AGo itself: while a verification runs, AGo moves on to the next point, and a
+        // lost reply must not skip one.
+        if (!AStop->isEnabled() || AGo->isEnabled() || PointDone)
+            return;
+        // Readings being typed: the current may not have been taken off, so the entry
+        // starts over and asks for the readings again.
+        POK->hide();
+        if (RunPoint()) {
+            AGo->setEnabled(false);
+            GBParam->setEnabled(false);
+        }
+        return;
+    default:
+        return;
+    }
 }
 
 void TFTest::GlobalTimeTimer()

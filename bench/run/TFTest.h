@@ -110,7 +110,12 @@ public:
     void ASelectExecute();
     void TTimeTimer();
     void GlobalTimeTimer();
+    /// A source request was lost: the current point is built again where the run is at a
+    /// point (the link handling's "AGo" restart); nothing happens while the operator has the
+    /// next move (ready, finished, a point chosen by hand, verdicts being entered).
+    void RestartPoint();
     int TotalSeconds = 0; ///< s since the run was started
+    bool PointDone = false; ///< the current special point has ended and been judged
 
     // Special tests: sensitivity, creep, counting device.
     bool RunSensitivity();

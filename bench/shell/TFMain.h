@@ -98,6 +98,7 @@ public:
     bool pollEnabled() const override;
     void meterSetupSent() override;
     void testStep() override;
+    void restartPoint() override;
 
     // Source control panel.
     /// The readings of the last accepted source reply on the panels of both windows, then

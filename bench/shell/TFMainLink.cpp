@@ -208,6 +208,12 @@ void TFMain::meterSetupSent()
     runWindow->TTime->start();
 }
 
+void TFMain::restartPoint()
+{
+    if (Mode != 0)
+        runWindow->RestartPoint();
+}
+
 void TFMain::testStep()
 {
     runWindow->ClearTestGrid();
