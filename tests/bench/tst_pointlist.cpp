@@ -192,6 +192,8 @@ private slots:
     void standsOneAndThreePresent();
     void verificationWithWarmUpAndThreePoints();
     void adjustmentHasNoWarmUpRow();
+    void navigationFollowsThePoint_data();
+    void navigationFollowsThePoint();
     void warmUpIsOnlyForVerificationWhenTicked();
     void specialTestsNumberedBetweenThePoints();
     void warmUpReadingsRounded_data();
@@ -312,6 +314,33 @@ void TstPointList::adjustmentHasNoWarmUpRow()
     QCOMPARE(b.main->Results.size(), std::size_t(4));
     QCOMPARE(b.run().GridView->RowCount(), 4);
     QCOMPARE(b.rowHeaders(*b.run().GridView), (QStringList{"", "1п 100/5/1", "2п 100/100/0.5L", "3п 100/100/0.8C"}));
+}
+
+void TstPointList::navigationFollowsThePoint_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<QList<bool>>>("states"); // per row in run order: APrior, ANext
+    QTest::newRow("verification, warm-up first") << 2 << QList<QList<bool>>{{false, true}, {false, true}, {true, true}, {true, false}};
+    QTest::newRow("adjustment, no warm-up") << 1 << QList<QList<bool>>{{false, true}, {true, true}, {true, false}};
+}
+
+void TstPointList::navigationFollowsThePoint()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<QList<bool>>, states);
+    Bench b;
+    b.chooseTest(ThreePoints);
+    b.warmUp(true);
+    b.present({1});
+    b.openMode(mode);
+    TFTest &t = b.run();
+    QCOMPARE(b.dm->ADOTestBuf->rowCount(), states.size());
+    for (int row = 0; row < states.size(); ++row) {
+        b.dm->ADOTestBuf->setCurrentRow(row);
+        QVERIFY(t.RunPoint());
+        QVERIFY(t.ASelect->isEnabled());
+        QCOMPARE((QList<bool>{t.APrior->isEnabled(), t.ANext->isEnabled()}), states.at(row));
+    }
 }
 
 void TstPointList::warmUpIsOnlyForVerificationWhenTicked()

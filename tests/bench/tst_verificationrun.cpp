@@ -105,14 +105,59 @@ void TstVerificationRun::wholeTestWithWarmUpAndSpecialPoints()
         for (; answered < texts.size(); ++answered) {
             if (texts.at(answered) == readings)
                 run.BOK->click();
-            else if (texts.at(answered) == verdicts)
+            else if (texts.at(answered) == verdicts) {
+                // Continuing moves to the next point (the last one ends the run) and keeps
+                // everything measured so far.
+                const int row = w.dm->ADOTestBuf->currentRow();
+                const QString shown = run.GridView->CellProps(1, 1).CellText();
+                const double mean = m.Results.at(1)[1].Mean[1];
                 run.AGo->trigger();
+                QCOMPARE(w.dm->ADOTestBuf->currentRow(), std::min(row + 1, w.dm->ADOTestBuf->rowCount() - 1));
+                QCOMPARE(run.GridView->CellProps(1, 1).CellText(), shown);
+                QCOMPARE(m.Results.at(1)[1].Mean[1], mean);
+                QCOMPARE(run.PointHasData.at(1), quint8(1));
+            }
         }
     }
     QCOMPARE(w.prompts.texts(), (QStringList{readings, verdicts, readings, verdicts, "Тест завершен"}));
     qInfo("whole test ended after %lld s of bench time", w.scheduler.nowMs() / 1000);
     QVERIFY(!w.simulator.source().outputOn());
     QVERIFY(!m.JOn || !w.simulator.source().outputOn());
+
+    // Each demo meter gets the verdict its model deserves, in GridView (column (stand - 1) * 6
+    // + position, row the point's number): white is good, light red is not.
+    const TableDataSet &buf = *w.dm->ADOTestBuf;
+    const auto pointOf = [&](int kind, double maxAmps = 1e9) {
+        for (int r = 0; r < buf.rowCount(); ++r)
+            if (buf.value(r, "PMode").toInt() == kind && buf.value(r, "PI").toDouble() <= maxAmps)
+                return buf.value(r, "PNumPoint1").toInt();
+        return -1;
+    };
+    const int lowCurrent = pointOf(0, 0.25), sensitivity = pointOf(1), creep = pointOf(2);
+    QVERIFY(lowCurrent > 0 && sensitivity > 0 && creep > 0);
+    const auto good = [&](int stand, int position, int point) {
+        const TKorCellProperties &cell = run.GridView->CellProps((stand - 1) * 6 + position, point);
+        if (cell.CellText().isEmpty())
+            return std::optional<bool>{};
+        return std::optional<bool>{cell.Color() == CellWhite};
+    };
+    QCOMPARE(good(1, 4, lowCurrent), std::optional<bool>(false)); // over the limit at low current
+    QCOMPARE(good(1, 4, sensitivity), std::optional<bool>(true));
+    QCOMPARE(good(2, 2, creep), std::optional<bool>(false));      // creeps
+    QCOMPARE(good(2, 2, lowCurrent), std::optional<bool>(true));
+    QCOMPARE(good(2, 5, sensitivity), std::optional<bool>(false)); // does not start
+    QCOMPARE(good(2, 5, creep), std::optional<bool>(true));
+    QCOMPARE(good(3, 3, lowCurrent), std::optional<bool>{});       // dead: no reading at all
+    QCOMPARE(good(3, 3, sensitivity), std::optional<bool>(false));
+    for (int stand : {1, 2, 3})
+        for (int position = 1; position <= 6; ++position) {
+            if ((stand == 1 && position == 4) || (stand == 2 && (position == 2 || position == 5)) ||
+                (stand == 3 && position == 3))
+                continue;
+            for (int point = 1; point < buf.rowCount(); ++point)
+                QVERIFY2(good(stand, position, point) == std::optional<bool>(true),
+                         qPrintable(QStringLiteral("stand %1 meter %2 point %3").arg(stand).arg(position).arg(point)));
+        }
 }
 
 QTEST_MAIN(TstVerificationRun)
