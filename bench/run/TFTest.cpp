@@ -392,7 +392,11 @@ void TFTest::buildLayout()
     layout->addWidget(Panel2);
     layout->addWidget(PTable, 1);
     layout->addWidget(GBParam);
+    // Source control shows no table: the free height goes here, and the status bar stays
+    // one line at the bottom.
+    layout->addStretch(0);
     layout->addWidget(Panel3);
+    Panel3->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 // ---- The point list grid and the current point -----------------------------------------------
