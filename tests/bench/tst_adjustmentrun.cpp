@@ -30,15 +30,7 @@ private slots:
 void TstAdjustmentRun::pointsMoveOnlyWhenTheEngineerMoves()
 {
     fixtures::ControllerWindow w(QStringLiteral("adjustmentrun"));
-    w.simulator.applyScenario(sim::Scenario::demo());
-    {
-        QSqlQuery q(w.dm->database());
-        QVERIFY(q.exec("UPDATE TTest SET PSensitivityCB = 0, PSamochodCB = 0, PCountDeviceCB = 0, PCountDeviceCB1 = 0"));
-    }
-    QCOMPARE(w.dm->ADOTest1->reopen(), QString());
-    w.reg.registry().writeString("SoftWare\\TK710 v2.0\\confStend", "tipf", "1");
-    TFMain &m = w.openOnSimulator();
-    w.probeAndTickAll();
+    TFMain &m = w.openOnDemoBench(true); // the demo test without its special tests
     m.AAutoRegul->trigger();
     QCOMPARE(m.Mode, 1);
     TFTest &run = *m.runWindow;

@@ -30,16 +30,7 @@ private slots:
 void TstVerificationRun::errorPointsRunToTheEnd()
 {
     fixtures::ControllerWindow w(QStringLiteral("verificationrun"));
-    w.simulator.applyScenario(sim::Scenario::demo());
-    {
-        // The demo test without its special tests: error points only.
-        QSqlQuery q(w.dm->database());
-        QVERIFY(q.exec("UPDATE TTest SET PSensitivityCB = 0, PSamochodCB = 0, PCountDeviceCB = 0, PCountDeviceCB1 = 0"));
-    }
-    QCOMPARE(w.dm->ADOTest1->reopen(), QString());
-    w.reg.registry().writeString("SoftWare\\TK710 v2.0\\confStend", "tipf", "1"); // the stands' type, 230 V 5 A
-    TFMain &m = w.openOnSimulator();
-    w.probeAndTickAll();
+    TFMain &m = w.openOnDemoBench(true); // the demo test without its special tests
     QVERIFY(m.AAutoMistake->isEnabled());
     m.AAutoMistake->trigger();
     TFTest &run = *m.runWindow;
