@@ -1,0 +1,221 @@
+// The archive writer: each meter's row is worked out in memory from the point list and the
+// measurement buffer, then written with prepared statements inside one write transaction.
+#include "bench/data/ArchiveWriter.h"
+
+#include "common/Database.h"
+#include "common/UTools.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace bench::archive {
+
+namespace {
+
+constexpr int ErrorPoint = 0;
+constexpr int Sensitivity = 1;
+constexpr int Creep = 2;
+constexpr int RegisterTariff1 = 3;
+constexpr int RegisterTariff2 = 4;
+
+// Codes of TPositionCH.
+constexpr int NotRun = 0;
+constexpr int Pass = 1; // creep: creep seen
+constexpr int Fail = 2; // creep: no creep
+
+const char *const PositionColumns[] = {
+    "PSecIndex", "PPositionStend", "PPositionCh", "PNumber",
+    "PSensitivity", "PSensitivityTimeM", "PSensitivityTimeS", "PSensitivityPersentU", "PSensitivityPersentI",
+    "PSensitivityNumPoint",
+    "PSamochod", "PSamochodTimeM", "PSamochodTimeS", "PSamochodPersentU", "PSamochodNumPoint",
+    "PCountDevice", "PCountDeviceTimeM", "PCountDeviceTimeS", "PCountDevicePersentU", "PCountDevicePersentI",
+    "PCountDeviceNumPoint", "PCountDeviceEnergy",
+    "PCountDevice1", "PCountDeviceTimeM1", "PCountDeviceTimeS1", "PCountDevicePersentU1", "PCountDevicePersentI1",
+    "PCountDeviceNumPoint1", "PCountDeviceEnergy1",
+    "PTotal"};
+
+const char *const ResultColumns[] = {"PSecIndex",   "PPointNumber", "PPersentU",   "PPersentI", "PKM",
+                                     "PMeasure",    "PSKOMeasure",  "PTimeM",      "PTimeS",    "PAngle",
+                                     "PMeasureMax", "PMeasureMin",  "PInverseTok", "PCountMeasure"};
+
+template <std::size_t N>
+QString insertStatement(const char *table, const char *const (&columns)[N])
+{
+    QStringList names, marks;
+    for (const char *c : columns) {
+        names << QString::fromLatin1(c);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QString::fromLatin1(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+/// The TPositionCH row of one meter, column by column as PositionColumns lists them.
+struct PositionRow
+{
+    QHash<QString, QVariant> values;
+    void set(const QString &column, const QVariant &v) { values.insert(column, v); }
+    void set(const char *column, const QVariant &v) { set(QString::fromLatin1(column), v); }
+    int code(const char *column) const { return values.value(QString::fromLatin1(column), NotRun).toInt(); }
+};
+
+QString failure(const QSqlQuery &q)
+{
+    return q.lastError().text();
+}
+
+bool bindAndExec(QSqlQuery &q, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    return q.exec();
+}
+
+} // namespace
+
+QString powerFactorText(double km, int lc)
+{
+    const QString number = QString::number(km);
+    if (std::abs(km) == 1)
+        return number;
+    const QString letter = lc == 1 ? QStringLiteral("L") : lc == 2 ? QStringLiteral("C") : QString();
+    return number + QLatin1Char(' ') + letter;
+}
+
+double stored(double value)
+{
+    return UTools::RoundHalfEven(value, 3);
+}
+
+QString write(QSqlDatabase db, const ArchiveRun &run)
+{
+    Q_ASSERT(run.results && run.pointHasData);
+    const ResultsBuffer &results = *run.results;
+    const auto carriedOut = [&](int point) {
+        return point >= 0 && std::size_t(point) < run.pointHasData->size() && std::size_t(point) < results.size() &&
+               (*run.pointHasData)[std::size_t(point)] != 0;
+    };
+
+    WriteTransaction transaction(db);
+    if (!transaction.isActive())
+        return transaction.error();
+    QSqlQuery measure(db), position(db), result(db);
+    if (!measure.prepare(QStringLiteral("INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES (?, ?, ?)")))
+        return failure(measure);
+    if (!position.prepare(insertStatement("TPositionCH", PositionColumns)))
+        return failure(position);
+    if (!result.prepare(insertStatement("TResult", ResultColumns)))
+        return failure(result);
+
+    const QString when = Database::dateTimeText(run.when);
+    QHash<qint64, QVariant> runOfType; // TMeasure.PIndex by meter type
+    for (const ArchiveStand &stand : run.stands) {
+        if (!runOfType.contains(stand.tipIndex)) {
+            if (!bindAndExec(measure, {when, stand.tipIndex, run.testIndex}))
+                return failure(measure);
+            runOfType.insert(stand.tipIndex, measure.lastInsertId());
+        }
+        const QVariant measureKey = runOfType.value(stand.tipIndex);
+
+        for (const ArchiveStand::Meter &meter : stand.meters) {
+            PositionRow row;
+            bool failed = false;
+            QList<QVariantList> meterResults;
+            for (const ArchivePoint &pt : run.points) {
+                if (!carriedOut(pt.number))
+                    continue;
+                const StandResults &r = results[std::size_t(pt.number)][std::size_t(stand.number)];
+                const std::size_t p = std::size_t(meter.position);
+                switch (pt.mode) {
+                case Sensitivity:
+                    row.set("PSensitivityNumPoint", pt.numberBuf);
+                    row.set("PSensitivityPersentU", pt.percentU);
+                    row.set("PSensitivityPersentI", pt.percentI);
+                    row.set("PSensitivityTimeM", pt.timeM);
+                    row.set("PSensitivityTimeS", pt.timeS);
+                    row.set("PSensitivity", r.Count[p] >= run.sensThreshold + 1 ? Pass : Fail);
+                    break;
+                case Creep:
+                    row.set("PSamochodNumPoint", pt.numberBuf);
+                    row.set("PSamochodPersentU", pt.percentU);
+                    row.set("PSamochodTimeM", pt.timeM);
+                    row.set("PSamochodTimeS", pt.timeS);
+                    row.set("PSamochod", r.Count[p] >= 2 ? Pass : Fail);
+                    break;
+                case RegisterTariff1:
+                case RegisterTariff2: {
+                    const bool second = pt.mode == RegisterTariff2;
+                    const bool byEnergy = second ? run.energyCB1 : run.energyCB;
+                    const auto column = [second](const char *stem) {
+                        return QString::fromLatin1(stem) + (second ? QStringLiteral("1") : QString());
+                    };
+                    row.set(column("PCountDeviceNumPoint"), pt.numberBuf);
+                    row.set(column("PCountDevicePersentU"), pt.percentU);
+                    row.set(column("PCountDevicePersentI"), pt.percentI);
+                    row.set(column("PCountDeviceTimeM"), byEnergy ? 0 : pt.timeM);
+                    row.set(column("PCountDeviceTimeS"), byEnergy ? pt.energyKWh : double(pt.timeS));
+                    row.set(column("PCountDeviceEnergy"), byEnergy);
+                    row.set(second ? "PCountDevice1" : "PCountDevice", r.Sum[p] == 0 ? Pass : Fail);
+                    break;
+                }
+                case ErrorPoint: {
+                    if (r.Mean[p] == NoValue)
+                        break; // no value at this point: no row, and the point does not fail the meter
+                    const double mean = stored(r.Mean[p]);
+                    meterResults << QVariantList{pt.numberBuf,
+                                                 pt.percentU,
+                                                 pt.percentI,
+                                                 powerFactorText(pt.km, pt.lc),
+                                                 mean,
+                                                 stored(r.Deviation[p]),
+                                                 QString::number(pt.timeM),
+                                                 QString::number(pt.timeS),
+                                                 int(UTools::RoundHalfEven(pt.angle, 0)),
+                                                 pt.measureMax,
+                                                 pt.measureMin,
+                                                 pt.inverseTok,
+                                                 pt.countMeasure};
+                    if (mean > pt.measureMax || mean < pt.measureMin)
+                        failed = true;
+                    break;
+                }
+                default:
+                    break; // the warm-up is not archived
+                }
+            }
+            const int sensitivity = row.code("PSensitivity");
+            const int creep = row.code("PSamochod");
+            const int register1 = row.code("PCountDevice");
+            const int register2 = row.code("PCountDevice1");
+            const bool fit = sensitivity != Fail && creep != Pass && register1 != Fail && register2 != Fail && !failed;
+            row.set("PTotal", fit ? 1 : 2);
+            row.set("PSecIndex", measureKey);
+            row.set("PPositionStend", stand.number);
+            row.set("PPositionCh", meter.position);
+            row.set("PNumber", meter.serial);
+            for (const char *c : {"PSensitivity", "PSamochod", "PCountDevice", "PCountDevice1"})
+                row.set(c, row.code(c));
+
+            QVariantList values;
+            for (const char *c : PositionColumns)
+                values << row.values.value(QString::fromLatin1(c));
+            if (!bindAndExec(position, values))
+                return failure(position);
+            const QVariant positionKey = position.lastInsertId();
+            for (QVariantList &v : meterResults) {
+                v.prepend(positionKey);
+                if (!bindAndExec(result, v))
+                    return failure(result);
+            }
+        }
+    }
+    if (!transaction.commit())
+        return transaction.error();
+    return {};
+}
+
+} // namespace bench::archive
