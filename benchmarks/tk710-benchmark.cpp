@@ -1,6 +1,7 @@
 // tk710-benchmark SUBCOMMAND: speed and memory figures of the bench controller, one
-// `name: value unit` line a figure. Subcommands: run.
+// `name: value unit` line a figure. Subcommands: run, save.
 #include "benchmarks/RunBenchmark.h"
+#include "benchmarks/SaveBenchmark.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
     const char *command = argc > 1 ? argv[1] : "";
     if (std::strcmp(command, "run") == 0)
         return benchmarks::runVerification();
-    std::fprintf(stderr, "usage: tk710-benchmark run\n");
+    if (std::strcmp(command, "save") == 0)
+        return benchmarks::saveRun();
+    std::fprintf(stderr, "usage: tk710-benchmark run | save\n");
     return 2;
 }
