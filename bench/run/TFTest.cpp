@@ -178,6 +178,7 @@ TFTest::TFTest(TFMain &main, TDM &dm, Prompts &prompts, Scheduler &scheduler, QW
     buildLayout();
     bindPointList();
     connectRunControl();
+    connectResultActions();
 }
 
 TFTest::~TFTest()

@@ -31,6 +31,7 @@ class SchedulerTimer;
 
 namespace bench {
 
+struct ArchiveRun;
 class TDM;
 class TFMain;
 class TKorColorStringGrid;
@@ -167,6 +168,20 @@ public:
     QMenu *PMSbros, *PMFit;
     QAction *NFit, *NNotFit;
 
+    // Results: choosing a meter, clearing readings, register verdicts, saving, protocol.
+    void GridTestMouseDown(int col, int row);
+    void ASbrosCHExecute();
+    void ASbrosStendExecute();
+    void NFitClick();
+    void NNotFitClick();
+    void ADateinBaseExecute();
+    /// The run into the archive in one piece; false (with the database's message shown) when
+    /// nothing of it could be written.
+    bool SaveToArchive();
+    void BReportClick();
+    int SelCol = 0; ///< GridTest column of the chosen meter
+    int SelRow = 0; ///< GridTest row of the chosen meter
+
     // Manual entry
     /// FormShow's part: the default THand record when there is none, then U and I from
     /// their percentages.
@@ -213,6 +228,16 @@ private:
     void resetPoint(int point);
     static void clearGrid(TKorColorStringGrid &grid);
     void connectRunControl();
+    void connectResultActions();
+    /// The chosen cell (SelCol, SelRow) holds a meter of a present stand.
+    bool meterChosen() const;
+    void giveRegisterVerdict(bool fit);
+    bool anyPointCarriedOut() const;
+    ArchiveRun archiveRun() const;
+    /// The serial numbers window, shown modally; true when every meter has its number.
+    bool confirmSerialNumbers();
+    /// The serial number typed for the meter at `position` of `stand`.
+    QString serialNumber(int stand, int position) const;
     void judgeSpecialPoint(const CurrentPoint &point);
     /// The point's load and period to every present stand (Priority 150 - N).
     void queueStandSetups(const QString &powerFactor, const QString &timeText);

@@ -1,0 +1,160 @@
+// The operator's work on the results in the run window, on stands 1 and 3 (stand 3 in grid
+// row 2): choosing a meter enables the four commands only for a fitted meter while a run is
+// on; clearing a meter or a stand queues its frame and empties the cells; the manual
+// register verdicts; typing the register readings.
+#include "bench/data/TDM.h"
+#include "bench/link/Frames.h"
+#include "bench/link/TransEngine.h"
+#include "bench/run/KorColorStringGrid.h"
+#include "bench/run/TFTest.h"
+#include "bench/shell/TFMain.h"
+#include "tests/fixtures/ControllerWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+using namespace bench;
+
+namespace {
+
+struct Bench : fixtures::ControllerWindow
+{
+    Bench() : ControllerWindow(QStringLiteral("resultactions"))
+    {
+        TFMain &m = open();
+        dm->ApplyTypeFilter(dm->ADOTipF->find(QStringLiteral("PTip"), QStringLiteral("СЭО-101")));
+        for (int n : {1, 3}) {
+            m.Stands[std::size_t(n)].Present = true;
+            m.Stands[std::size_t(n)].ReductRate = 3200;
+            m.Stands[std::size_t(n)].IdentReductRate = 1;
+            for (int p = 1; p <= 6; ++p)
+                m.Stands[std::size_t(n)].Channel[std::size_t(p)] = true;
+        }
+        m.Stands[1].Channel[6] = false; // no meter at stand 1, position 6
+        m.Mode = 2;
+        run().MapStands();
+        run().SetupVerification();
+        run().LayoutTestGrid();
+        run().LayoutViewGrid();
+    }
+    TFTest &run() { return *main->runWindow; }
+    QList<TTrans> queue() const { return main->engine->Frame.TransQueue; }
+    bool commandsEnabled()
+    {
+        TFTest &t = run();
+        const bool on = t.ASbrosCH->isEnabled();
+        for (QAction *a : {t.ASbrosStend, t.NFit, t.NNotFit})
+            if (a->isEnabled() != on)
+                qFatal("the four commands disagree");
+        return on;
+    }
+};
+
+} // namespace
+
+class TstResultActions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void choosingAMeter_data();
+    void choosingAMeter();
+    void clearingReadings();
+    void registerVerdicts();
+    void typingReadings();
+};
+
+void TstResultActions::choosingAMeter_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("stand 1, meter 2") << true << 2 << 1 << true;
+    QTest::newRow("stand 3, meter 6") << true << 6 << 2 << true;
+    QTest::newRow("stand 1, no meter at 6") << true << 6 << 1 << false;
+    QTest::newRow("row header") << true << 0 << 1 << false;
+    QTest::newRow("column header") << true << 2 << 0 << false;
+    QTest::newRow("no run") << false << 2 << 1 << false;
+}
+
+void TstResultActions::choosingAMeter()
+{
+    QFETCH(bool, running);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(bool, enabled);
+    Bench b;
+    b.run().AStop->setEnabled(running);
+    b.run().GridTestMouseDown(col, row);
+    QCOMPARE(b.commandsEnabled(), enabled);
+}
+
+void TstResultActions::clearingReadings()
+{
+    Bench b;
+    TFTest &t = b.run();
+    t.AStop->setEnabled(true);
+    for (int p = 1; p <= 6; ++p)
+        t.setTestCell(p, 2, "0.12", CellLightRed);
+    t.GridTestMouseDown(4, 2);
+    t.ASbrosCH->trigger();
+    QCOMPARE(b.queue().last(), (TTrans{trStandCommand, frames::clearPosition(4, 4).mid(1), 4, 190}));
+    QCOMPARE(t.GridTest->Cells(4, 2), QString());
+    QCOMPARE(t.GridTest->CellProps(4, 2).Color(), CellWhite);
+    QCOMPARE(t.GridTest->Cells(3, 2), QString("0.12"));
+
+    t.ASbrosStend->trigger(); // the reset goes to stand 3, address 4
+    QCOMPARE(b.queue().last(), (TTrans{trStandReset, {}, 4, 190}));
+    for (int p = 1; p <= 6; ++p) {
+        QCOMPARE(t.GridTest->Cells(p, 2), QString());
+        QCOMPARE(t.GridTest->CellProps(p, 2).Color(), CellWhite);
+    }
+}
+
+void TstResultActions::registerVerdicts()
+{
+    Bench b;
+    TFTest &t = b.run();
+    TableDataSet &points = *b.dm->ADOTestBuf;
+    const int row = points.find("PMode", 3);
+    QVERIFY(row >= 0);
+    points.setCurrentRow(row);
+    const int point = points.currentValue("PNumPoint1").toInt();
+    t.AStop->setEnabled(true);
+    t.GridTestMouseDown(2, 2); // stand 3, meter 2
+    t.NNotFit->trigger();
+    QCOMPARE(b.main->Results.at(std::size_t(point))[3].Sum[2], 1.0);
+    QCOMPARE(t.GridTest->CellProps(2, 2).Color(), CellLightRed);
+    QCOMPARE(t.GridView->CellProps(6 + 2, point).Color(), CellLightRed);
+    t.NFit->trigger(); // changed back: the last word counts
+    QCOMPARE(b.main->Results.at(std::size_t(point))[3].Sum[2], 0.0);
+    QCOMPARE(t.GridTest->CellProps(2, 2).Color(), CellWhite);
+    QCOMPARE(t.GridView->CellProps(6 + 2, point).Color(), CellWhite);
+}
+
+void TstResultActions::typingReadings()
+{
+    Bench b;
+    TFTest &t = b.run();
+    t.show();
+    t.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    t.GridTest->setEditTriggers(QAbstractItemView::AllEditTriggers); // as in the readings entry
+    const auto typeInto = [&](int col, int row, const QString &keys) {
+        t.GridTest->setCurrentCell(row, col);
+        t.GridTest->setFocus();
+        // Each key goes where the operator's would: the grid, then the cell editor it opens.
+        for (QChar c : keys)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor hands its text over after the key
+        return t.GridTest->Cells(col, row);
+    };
+    QCOMPARE(typeInto(1, 1, "12,5x-7"), QString("12.57"));
+    QCOMPARE(typeInto(6, 1, "99"), QString()); // stand 1 has no meter at position 6
+    QCOMPARE(typeInto(6, 2, "1234.5"), QString("1234.5"));
+}
+
+QTEST_MAIN(TstResultActions)
+#include "tst_resultactions.moc"
