@@ -8,6 +8,7 @@
 #include "bench/link/Frames.h"
 #include "bench/link/TransEngine.h"
 #include "bench/run/KorColorStringGrid.h"
+#include "bench/run/TFNumber.h"
 #include "bench/shell/TFMain.h"
 #include "common/Prompts.h"
 #include "common/UTools.h"
@@ -83,6 +84,7 @@ void TFTest::connectResultActions()
     connect(NNotFit, &QAction::triggered, this, &TFTest::NNotFitClick);
     connect(ADateinBase, &QAction::triggered, this, &TFTest::ADateinBaseExecute);
     connect(BReport, &QToolButton::clicked, this, &TFTest::BReportClick);
+    connect(BNumber, &QToolButton::clicked, this, [this] { m_prompts.execDialog(*m_main.numberWindow); });
 }
 
 bool TFTest::meterChosen() const
@@ -234,14 +236,14 @@ void TFTest::BReportClick()
     // PENDING: group protocol
 }
 
-bool TFTest::confirmSerialNumbers() // PENDING: the serial numbers window
+bool TFTest::confirmSerialNumbers()
 {
-    return true;
+    return m_prompts.execDialog(*m_main.numberWindow);
 }
 
-QString TFTest::serialNumber(int, int) const // PENDING
+QString TFTest::serialNumber(int stand, int position) const
 {
-    return QStringLiteral("0");
+    return m_main.numberWindow->serialNumber(StandRow[std::size_t(stand)], position);
 }
 
 } // namespace bench

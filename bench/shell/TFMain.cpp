@@ -2,6 +2,7 @@
 
 #include "bench/data/TDM.h"
 #include "bench/data/TFdataReport.h"
+#include "bench/run/TFNumber.h"
 #include "bench/link/FrameLink.h"
 #include "bench/link/Frames.h"
 #include "bench/link/TransEngine.h"
@@ -79,6 +80,7 @@ TFMain::TFMain(MainDeps deps, QWidget *parent) : QMainWindow(parent), m_deps(std
     sfParam = new SFParam(this);
     sfAbout = new SFAbout(this);
     runWindow = new TFTest(*this, m_deps.dm, m_deps.prompts, m_deps.scheduler, this);
+    numberWindow = new TFNumber(m_deps.prompts, this);
 
     buildActions();
     buildMenus();

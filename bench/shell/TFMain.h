@@ -35,6 +35,7 @@ class SFConfigStend;
 class SFParam;
 class TDM;
 class TFdataReport;
+class TFNumber;
 class TFTest;
 class TransEngine;
 
@@ -150,6 +151,7 @@ public:
     int sensThreshold() const;
 
     TFTest *runWindow; ///< the test run window, made with the main window
+    TFNumber *numberWindow; ///< the serial numbers window, laid out for each automatic run
 
     TransEngine *engine;
     SchedulerTimer *TAddSendParamSource; ///< periodic source reading, 3000 ms

@@ -3,6 +3,7 @@
 #include "bench/shell/TFMain.h"
 
 #include "bench/data/TDM.h"
+#include "bench/run/TFNumber.h"
 #include "bench/run/TFTest.h"
 #include "common/Prompts.h"
 #include "common/UTools.h"
@@ -268,8 +269,10 @@ void TFMain::openRunWindow(int mode)
     default: runWindow->SetupVerification(); break;
     }
     runWindow->LayoutTestGrid();
-    if (mode != 3)
+    if (mode != 3) {
+        numberWindow->Layout(Stands, runWindow->RowStand, countCH());
         runWindow->LayoutViewGrid();
+    }
     runWindow->show();
 }
 

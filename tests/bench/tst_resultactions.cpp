@@ -1,17 +1,21 @@
 // The operator's work on the results in the run window, on stands 1 and 3 (stand 3 in grid
 // row 2): choosing a meter enables the four commands only for a fitted meter while a run is
 // on; clearing a meter or a stand queues its frame and empties the cells; the manual
-// register verdicts; typing the register readings.
+// register verdicts; typing the register readings; saving the run with its serial numbers.
 #include "bench/data/TDM.h"
 #include "bench/link/Frames.h"
 #include "bench/link/TransEngine.h"
 #include "bench/run/KorColorStringGrid.h"
+#include "bench/run/TFNumber.h"
 #include "bench/run/TFTest.h"
 #include "bench/shell/TFMain.h"
 #include "tests/fixtures/ControllerWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QToolButton>
 #include <QTest>
 
 using namespace bench;
@@ -36,7 +40,27 @@ struct Bench : fixtures::ControllerWindow
         run().MapStands();
         run().SetupVerification();
         run().LayoutTestGrid();
+        main->numberWindow->Layout(m.Stands, run().RowStand, 6);
         run().LayoutViewGrid();
+    }
+    /// The serial numbers window as the operator fills it ("S<stand>-<position>") and confirms.
+    void numbersConfirmed()
+    {
+        prompts.onDialog([](QDialog &d) {
+            auto &number = dynamic_cast<TFNumber &>(d);
+            for (int r = 1; r <= 2; ++r)
+                for (int c = 1; c <= 6; ++c)
+                    if (number.isMeterCell(c, r))
+                        number.GridNumber->CellProps(c, r).setCellText(QStringLiteral("S%1-%2").arg(r == 1 ? 1 : 3).arg(c));
+            number.Button1->click();
+            return number.result() == QDialog::Accepted;
+        });
+    }
+    int rows(const char *table)
+    {
+        QSqlQuery q(dm->database());
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        return q.next() ? q.value(0).toInt() : -1;
     }
     TFTest &run() { return *main->runWindow; }
     QList<TTrans> queue() const { return main->engine->Frame.TransQueue; }
@@ -62,6 +86,7 @@ private slots:
     void clearingReadings();
     void registerVerdicts();
     void typingReadings();
+    void savingTheRun();
 };
 
 void TstResultActions::choosingAMeter_data()
@@ -154,6 +179,53 @@ void TstResultActions::typingReadings()
     QCOMPARE(typeInto(1, 1, "12,5x-7"), QString("12.57"));
     QCOMPARE(typeInto(6, 1, "99"), QString()); // stand 1 has no meter at position 6
     QCOMPARE(typeInto(6, 2, "1234.5"), QString("1234.5"));
+}
+
+void TstResultActions::savingTheRun()
+{
+    Bench b;
+    TFTest &t = b.run();
+    t.ADateinBase->setEnabled(true); // as a stopped run leaves them
+    t.BReport->setEnabled(true);
+    t.ADateinBase->trigger(); // nothing measured yet
+    t.BReport->click();
+    QCOMPARE(b.prompts.texts(), (QStringList{"Не одна точка теста не пройдена. Невозможно сохранить в архив!",
+                                             "Не одна точка теста не пройдена. Невозможно создать протокол!"}));
+
+    TableDataSet &points = *b.dm->ADOTestBuf;
+    const int point = points.value(points.find("PMode", 0), "PNumPoint1").toInt();
+    t.PointHasData[std::size_t(point)] = 1;
+    b.main->Results[std::size_t(point)][3].Mean[2] = 0.25;
+    b.main->Results[std::size_t(point)][3].Deviation[2] = 0.01;
+
+    b.prompts.clear();
+    b.prompts.onDialog([](QDialog &) { return false; }); // "Закрыть": no save
+    t.ADateinBase->trigger();
+    QCOMPARE(b.rows("TPositionCH"), 0);
+    QVERIFY(t.ADateinBase->isEnabled());
+
+    // A database that refuses the rows: the operator is told, nothing of the run is there.
+    QSqlQuery q(b.dm->database());
+    QVERIFY(q.exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON TResult BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    b.numbersConfirmed();
+    t.ADateinBase->trigger();
+    QVERIFY(b.prompts.lastText().startsWith("Результаты поверки не сохранены в базу данных: "));
+    QVERIFY(b.prompts.lastText().contains("disk full"));
+    QCOMPARE(b.rows("TMeasure") + b.rows("TPositionCH") + b.rows("TResult"), 0);
+    QVERIFY(t.ADateinBase->isEnabled());
+
+    QVERIFY(q.exec("DROP TRIGGER refuse"));
+    b.prompts.clear();
+    t.ADateinBase->trigger(); // the numbers typed before are still there
+    QVERIFY(b.prompts.shown().size() == 1 && b.prompts.shown().first().kind == ScriptedPrompts::Shown::Dialog);
+    QVERIFY(!t.ADateinBase->isEnabled()); // a run is saved once
+    QCOMPARE(b.rows("TMeasure"), 1);
+    QCOMPARE(b.rows("TPositionCH"), 5 + 6);
+    QVERIFY(q.exec("SELECT p.PNumber, r.PMeasure FROM TPositionCH p JOIN TResult r ON r.PSecIndex = p.PIndex "
+                   "WHERE p.PPositionStend = 3 AND p.PPositionCh = 2"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("S3-2")); // stand 3's numbers from grid row 2
+    QCOMPARE(q.value(1).toDouble(), 0.25);
 }
 
 QTEST_MAIN(TstResultActions)
