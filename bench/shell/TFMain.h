@@ -58,6 +58,9 @@ public:
     ~TFMain() override;
 
     void setDataReport(TFdataReport *form) { m_dataReport = form; }
+    /// "Данные для протокола": the protocol builders read its controls.
+    TFdataReport *dataReport() const { return m_dataReport; }
+    RegistryIni &registry() const { return m_deps.registry; }
 
     // Handlers, named as the operator's commands are.
     void OpenPort();

@@ -1,0 +1,47 @@
+// Makes the group protocol of a finished run: one workbook per present stand from the
+// GReport.xlsx template of the working directory, each numbered from the protocol data form,
+// which raises its number after every workbook when auto-increment is on.
+#pragma once
+
+#include "bench/data/GroupProtocol.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace bench {
+
+class TFdataReport;
+
+namespace protocol {
+
+/// What the run window hands over: its steps and buffers, the stands and their meters.
+struct GroupRun
+{
+    QList<Step> steps; ///< the point list in list order
+    const ResultsBuffer *results = nullptr;
+    const std::vector<quint8> *pointHasData = nullptr;
+    const StandArray *stands = nullptr;
+    int countStend = 0;
+    int countCH = 0;
+    int sensThreshold = 0;
+    /// The serial number typed for a stand's position.
+    std::function<QString(int stand, int position)> serialNumber;
+};
+
+struct Made
+{
+    QStringList workbooks; ///< made, in stand order
+    QString failure;       ///< why the stand after the last made one got none; empty when all did
+};
+
+/// The header value of field `index` for stand `stand` (`lastRow`: the table row the engine
+/// has current, for Result1..Result6).
+QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataReport &form, const QVariantList &lastRow);
+
+/// One workbook per present stand into `folder` from `templatePath`; the protocol number is
+/// raised after each workbook made, never for a stand that failed, and the stands after a
+/// failure get none.
+Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &templatePath, const QString &folder);
+
+} // namespace protocol
+} // namespace bench
