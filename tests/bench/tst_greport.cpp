@@ -1,0 +1,175 @@
+// The group protocol template GReport.xlsx as the build makes it: every placeholder names a
+// header field or a table column of the controller's group protocol, the page is A4 landscape
+// fitted to its width, and a stand of ten positions fills it with the right rows, columns,
+// merges and defined names.
+#include "bench/data/GroupProtocol.h"
+#include "common/ReportEngine.h"
+#include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/WorkbookDump.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace bench;
+
+class TstGReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void placeholdersNameProtocolFields();
+    void tenPositionsFillThePage();
+};
+
+namespace {
+
+QString templatePath() { return fixtures::programPath(QStringLiteral("GReport.xlsx")); }
+
+QJsonObject onlySheet(const QJsonObject &dump)
+{
+    const QJsonObject sheets = dump["sheets"].toObject();
+    return sheets.size() == 1 ? sheets.begin()->toObject() : QJsonObject();
+}
+
+QString column(int col)
+{
+    QString name;
+    for (; col > 0; col = (col - 1) / 26)
+        name.prepend(QChar(u'A' + (col - 1) % 26));
+    return name;
+}
+
+} // namespace
+
+void TstGReport::placeholdersNameProtocolFields()
+{
+    const QJsonObject dump = fixtures::dumpWorkbook(templatePath());
+    QVERIFY2(!dump.contains("error"), qPrintable(dump["error"].toString()));
+    const QJsonObject sheet = onlySheet(dump);
+    QVERIFY(!sheet.isEmpty());
+
+    // A position's placeholders are numbered 1..countCH; a stand has up to 100 positions.
+    const QStringList fields = protocol::headerFields(MaxPositions);
+    const QStringList columns = protocol::tableColumns();
+    static const QRegularExpression placeholder(QStringLiteral(R"(\{\{(\w+)\.([\w#]+)\}\})"));
+    QStringList unknown, used;
+    const QJsonObject cells = sheet["cells"].toObject();
+    for (auto c = cells.begin(); c != cells.end(); ++c)
+        for (auto it = placeholder.globalMatch(c->toArray()[0].toString()); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            for (const QString &n : {QStringLiteral("1"), QString::number(MaxPositions)}) {
+                const QString name = m.captured(2).replace(u'#', n);
+                const bool known = m.captured(1) == u"TNumber" ? fields.contains(name)
+                                   : m.captured(1) == u"RxMD"  ? columns.contains(name)
+                                                               : false;
+                if (!known)
+                    unknown << c.key() + u'=' + m.captured();
+            }
+            used << m.captured(2);
+        }
+    QCOMPARE(unknown, QStringList());
+    // Every header field a protocol prints, and the table's step columns and position values.
+    for (const char *name : {"NumProtokol", "NumUst", "NumStend", "EntTest", "MakerTest", "Tip", "Ident", "Unom", "Inom",
+                             "ReductRate", "Maker", "ClassT", "CenaDel", "Imax", "NumCh#", "NumPoint", "Mode",
+                             "PersentU", "PersentI", "U", "I", "KM", "Angle", "TimeM", "TimeS", "MeasureMax",
+                             "MeasureMin", "CountMeasure", "InverseTok", "MeasureAverage#", "MeasureSKO#", "Result#"})
+        QVERIFY2(used.contains(QString::fromLatin1(name)), name);
+
+    const QJsonObject page = sheet["page"].toObject();
+    QCOMPARE(page["orientation"].toString(), QStringLiteral("landscape"));
+    QCOMPARE(page["paperSize"].toInt(), 9);
+    QCOMPARE(page["fitToWidth"].toInt(), 1);
+    QCOMPARE(page["fitToHeight"].toInt(), 0);
+    QVERIFY(page["fitToPage"].toBool());
+    const QJsonObject names = dump["names"].toObject();
+    QCOMPARE(names["RangeTable"].toString(), QStringLiteral("'Протокол'!$A$13:$P$15"));
+    QCOMPARE(names["RangePositions"].toString(), QStringLiteral("'Протокол'!$P$11:$P$15"));
+}
+
+void TstGReport::tenPositionsFillThePage()
+{
+    constexpr int Positions = 10, Steps = 3;
+    const QStringList fields = protocol::headerFields(Positions);
+    const auto value = [&](int i) -> QVariant {
+        const QString f = fields.value(i);
+        if (f == u"NumProtokol")
+            return QStringLiteral("ГРУППОВОЙ  ПРОТОКОЛ  ПОВЕРКИ  № 7  ОТ  13.12.2026");
+        if (f == u"Unom")
+            return 230.0;
+        if (f == u"Inom")
+            return 5.0;
+        if (f == u"ReductRate")
+            return 3200.0;
+        if (f.startsWith(u"NumCh"))
+            return QStringLiteral("№%1").arg(4000 + f.mid(5).toInt());
+        return f + QStringLiteral(" text");
+    };
+    const QStringList columns = protocol::tableColumns();
+    ReportTable table{columns, {}};
+    for (int s = 1; s <= Steps; ++s) {
+        QVariantList row(columns.size());
+        row[int(columns.indexOf("NumPoint"))] = s;
+        row[int(columns.indexOf("Mode"))] = QStringLiteral("п");
+        row[int(columns.indexOf("U"))] = 230.0;
+        for (int n = 1; n <= Positions; ++n) {
+            row[int(columns.indexOf(QStringLiteral("MeasureAverage%1").arg(n)))] = QStringLiteral("0.%1").arg(s * 100 + n);
+            row[int(columns.indexOf(QStringLiteral("MeasureSKO%1").arg(n)))] = QStringLiteral("0.010");
+            row[int(columns.indexOf(QStringLiteral("Result%1").arg(n)))] = n == 4 ? QStringLiteral("Не Годен")
+                                                                                 : QStringLiteral("-");
+        }
+        table.rows << row;
+    }
+    QTemporaryDir dir;
+    const QString out = dir.filePath("Протокол стенд 1.xlsx");
+    QCOMPARE(makeReport(templatePath(), out, {[&] { return fields; }, value}, table, Positions), QString());
+    const QJsonObject dump = fixtures::dumpWorkbook(out);
+    QVERIFY2(!dump.contains("error"), qPrintable(dump["error"].toString()));
+    const QJsonObject sheet = onlySheet(dump);
+    const QJsonObject cells = sheet["cells"].toObject();
+    const auto at = [&](const QString &ref) { return cells[ref].toArray().at(0); };
+
+    // The position columns P..Y, the last one Y; each step three rows from row 13 on.
+    const QString last = column(16 + Positions - 1);
+    QCOMPARE(at("A1").toString(), QStringLiteral("ГРУППОВОЙ  ПРОТОКОЛ  ПОВЕРКИ  № 7  ОТ  13.12.2026"));
+    QCOMPARE(cells["D8"].toArray(), QJsonArray({230, "n", true})); // Uном, a number
+    QCOMPARE(at("A4").toString(), QStringLiteral("Поверитель: EntTest text"));
+    for (int n = 1; n <= Positions; ++n) {
+        const QString c = column(16 + n - 1);
+        QCOMPARE(at(c + "11").toString(), QStringLiteral("Сч №%1").arg(n));
+        QCOMPARE(at(c + "12").toString(), QStringLiteral("№%1").arg(4000 + n));
+        for (int s = 1; s <= Steps; ++s) {
+            const int r = 13 + 3 * (s - 1);
+            QCOMPARE(at(c + QString::number(r)).toString(), QStringLiteral("0.%1").arg(s * 100 + n));
+            QCOMPARE(at(c + QString::number(r + 1)).toString(), QStringLiteral("0.010"));
+            QCOMPARE(at(c + QString::number(r + 2)).toString(), n == 4 ? QStringLiteral("Не Годен") : QStringLiteral("-"));
+        }
+    }
+    for (int s = 1; s <= Steps; ++s) {
+        const int r = 13 + 3 * (s - 1);
+        QCOMPARE(at("A" + QString::number(r)).toDouble(), double(s));
+        QCOMPARE(at("O" + QString::number(r + 2)).toString(), QStringLiteral("вывод"));
+        const QJsonArray merges = sheet["merges"].toArray();
+        for (const char *c : {"A", "E", "N"})
+            QVERIFY(merges.contains(QStringLiteral("%1%2:%1%3").arg(c).arg(r).arg(r + 2)));
+    }
+    QVERIFY(sheet["merges"].toArray().contains(QStringLiteral("A1:%1").arg(last + "1")));
+    const int growth = 3 * (Steps - 1); // rows added below the template's table rows 13-15
+    QCOMPARE(at("A" + QString::number(17 + growth)).toString(), QStringLiteral("MakerTest text"));
+    QCOMPARE(at("A" + QString::number(19 + growth)).toString(), QStringLiteral("Подпись ____________"));
+
+    const QJsonObject names = dump["names"].toObject();
+    QCOMPARE(names["RangeTable"].toString(), QStringLiteral("'Протокол'!$A$13:$%1$%2").arg(last).arg(15 + growth));
+    QCOMPARE(names["RangePositions"].toString(), QStringLiteral("'Протокол'!$P$11:$%1$%2").arg(last).arg(15 + growth));
+    QCOMPARE(sheet["printArea"].toString(), QStringLiteral("$A$1:$%1$%2").arg(last).arg(19 + growth));
+    QCOMPARE(sheet["printTitleRows"].toString(), QStringLiteral("$11:$12"));
+    // Every position column as wide as the template's one.
+    for (const QJsonValue &w : sheet["widths"].toArray())
+        if (w[1].toInt() >= 16)
+            QCOMPARE(QJsonArray({w[0], w[1], w[2]}), QJsonArray({16, 16 + Positions - 1, w[2]}));
+    for (auto c = cells.begin(); c != cells.end(); ++c)
+        QVERIFY2(!c->toArray()[0].toString().contains(QLatin1String("{{")), qPrintable(c.key()));
+}
+
+QTEST_GUILESS_MAIN(TstGReport)
+#include "tst_greport.moc"
