@@ -4,6 +4,7 @@
 #include "bench/run/TFTest.h"
 
 #include "bench/data/ArchiveWriter.h"
+#include "bench/data/GroupProtocolBuilder.h"
 #include "bench/data/TDM.h"
 #include "bench/link/Frames.h"
 #include "bench/link/TransEngine.h"
@@ -11,10 +12,12 @@
 #include "bench/run/TFNumber.h"
 #include "bench/shell/TFMain.h"
 #include "common/Prompts.h"
+#include "common/ReportOutput.h"
 #include "common/UTools.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QToolButton>
 
@@ -233,7 +236,51 @@ void TFTest::BReportClick()
     }
     if (!confirmSerialNumbers())
         return;
-    // PENDING: group protocol
+    protocol::GroupRun run;
+    const TableDataSet &buf = *m_dm.ADOTestBuf;
+    for (int row = 0; row < buf.rowCount(); ++row) {
+        const auto v = [&](const char *field) { return buf.value(row, QString::fromLatin1(field)); };
+        protocol::Step step;
+        step.number = v("PNumPoint1").toInt();
+        step.mode = v("PMode").toInt();
+        step.percentU = v("PPersentU").toDouble();
+        step.percentI = v("PPersentI").toDouble();
+        step.u = v("PU").toDouble();
+        step.i = v("PI").toDouble();
+        step.km = v("PKM").toDouble();
+        step.lc = v("PLC").toInt();
+        step.angle = v("PAngle").toDouble();
+        step.timeM = v("PTimeMEnergy").toString();
+        step.timeS = v("PTimeSEnergy").toString();
+        step.measureMax = v("PMeasureMax").toDouble();
+        step.measureMin = v("PMeasureMin").toDouble();
+        step.countMeasure = v("PCountMeasure").toInt();
+        step.inverseTok = v("PInverseTok").toBool();
+        run.steps << step;
+    }
+    run.results = &m_main.Results;
+    run.pointHasData = &PointHasData;
+    run.stands = &m_main.Stands;
+    run.countStend = m_main.countStend();
+    run.countCH = m_main.countCH();
+    run.sensThreshold = m_main.sensThreshold();
+    run.serialNumber = [this](int stand, int position) { return serialNumber(stand, position); };
+
+    QString failure;
+    const QString folder = reports::protocolsFolder(&failure);
+    protocol::Made made;
+    if (!folder.isEmpty())
+        made = protocol::BuildGroupProtocol(run, *m_main.dataReport(),
+                                            QDir::current().filePath(QStringLiteral("GReport.xlsx")), folder);
+    if (failure.isEmpty())
+        failure = made.failure;
+    if (reports::openAfterMaking(m_main.registry())) {
+        for (const QString &path : made.workbooks)
+            if (!reports::openWorkbook(path))
+                m_prompts.information(QString(), QStringLiteral("Протокол сохранен: ") + QDir::toNativeSeparators(path));
+    }
+    if (!failure.isEmpty())
+        m_prompts.error(QStringLiteral("Ошибка"), QStringLiteral("Групповой протокол не создан: ") + failure);
 }
 
 bool TFTest::confirmSerialNumbers()

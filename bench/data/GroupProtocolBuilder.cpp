@@ -1,0 +1,82 @@
+#include "bench/data/GroupProtocolBuilder.h"
+
+#include "bench/data/TFdataReport.h"
+#include "common/ReportEngine.h"
+#include "common/ReportOutput.h"
+
+#include <QDate>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace bench::protocol {
+
+namespace {
+
+constexpr int FirstHeaderResult = 14; ///< Result1 .. Result6 of the header
+constexpr int FirstSerialNumber = 20; ///< NumCh1 ..
+constexpr int FirstTableResult = 15 + 2 * MaxPositions; ///< Result1 of the table
+
+} // namespace
+
+QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataReport &form, const QVariantList &lastRow)
+{
+    const TStend &s = (*run.stands)[std::size_t(stand)];
+    switch (index) {
+    case 0:
+        // The date as the regional settings print it; the controller's own numbers keep '.'.
+        return QStringLiteral("ГРУППОВОЙ  ПРОТОКОЛ  ПОВЕРКИ  № ") + form.ENumProt->text() + QStringLiteral("  ОТ  ") +
+               QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    case 1:
+        return QStringLiteral("установка типа TK710, № ") + form.ENumUst->text() +
+               QStringLiteral(" (свидетельство о поверке № ") + form.ENumSv->text() + QStringLiteral(" от ") +
+               form.Eot->text() + QStringLiteral(", срок действия до ") + form.EDo->text() + QStringLiteral(").");
+    case 2: return QStringLiteral("Стенд №") + QString::number(stand);
+    case 3: return form.EPPover->text();
+    case 4: return QStringLiteral("Поверку произвел: ") + form.EMakerPov->text();
+    case 5: return s.Tip;
+    case 6: return s.Identificator;
+    case 7: return s.Unom;
+    case 8: return s.Inom;
+    case 9: return s.ReductRate;
+    case 10: return s.Maker;
+    case 11: return s.ClassT;
+    case 12: return s.CenaDel;
+    case 13: return s.Imax;
+    default: break;
+    }
+    if (index >= FirstHeaderResult && index < FirstSerialNumber) {
+        const int column = FirstTableResult + index - FirstHeaderResult;
+        return column < lastRow.size() ? lastRow.at(column).toString() : QString();
+    }
+    const int position = index - FirstSerialNumber + 1;
+    if (position >= 1 && position <= run.countCH && position <= MaxPositions)
+        return QStringLiteral("№") + run.serialNumber(stand, position);
+    return {};
+}
+
+Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &templatePath, const QString &folder)
+{
+    Made made;
+    for (int stand = 1; stand <= run.countStend && stand <= MaxStands; ++stand) {
+        const TStend &s = (*run.stands)[std::size_t(stand)];
+        if (!s.Present)
+            continue;
+        const QList<QVariantList> rows =
+            tableRows(run.steps, *run.results, *run.pointHasData, stand, s, run.countCH, run.sensThreshold);
+        const QVariantList lastRow = rows.isEmpty() ? QVariantList() : rows.last();
+        ReportHeader header;
+        header.fieldList = [&] { return headerFields(run.countCH); };
+        header.fieldValue = [&](int index) { return headerValue(index, stand, run, form, lastRow); };
+        const QString path = reports::uniqueWorkbookPath(
+            folder, QStringLiteral("Групповой протокол № %1, стенд %2").arg(form.ENumProt->text()).arg(stand));
+        made.failure = makeReport(templatePath, path, header, ReportTable{tableColumns(), rows}, run.countCH);
+        if (!made.failure.isEmpty())
+            return made;
+        made.workbooks << path;
+        form.RaiseProtocolNumber();
+    }
+    return made;
+}
+
+} // namespace bench::protocol
