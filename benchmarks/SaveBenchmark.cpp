@@ -1,8 +1,13 @@
 #include "benchmarks/SaveBenchmark.h"
 
 #include "bench/data/ArchiveWriter.h"
+#include "bench/data/GroupProtocolBuilder.h"
+#include "bench/data/TFdataReport.h"
 #include "common/Database.h"
+#include "common/RegistryIni.h"
 #include "tests/fixtures/Fixtures.h"
+
+#include <QDir>
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -86,6 +91,49 @@ QString rowByRow(QSqlDatabase db)
     return {};
 }
 
+/// The ten stands' group protocol workbooks of the run, from the built template; the time it
+/// took, or a negative figure with the reason on stderr.
+double workbooks(const BigRun &big, const fixtures::WorkDir &dir)
+{
+    bench::StandArray stands{};
+    for (int s = 1; s <= Stands; ++s) {
+        stands[std::size_t(s)].Present = true;
+        stands[std::size_t(s)].Tip = QStringLiteral("СЭО-101");
+        stands[std::size_t(s)].Channel.fill(true);
+    }
+    bench::protocol::GroupRun run;
+    for (const bench::ArchivePoint &p : big.run.points) {
+        bench::protocol::Step step;
+        step.number = p.number;
+        step.percentU = p.percentU;
+        step.percentI = p.percentI;
+        step.measureMax = p.measureMax;
+        step.measureMin = p.measureMin;
+        step.countMeasure = p.countMeasure;
+        run.steps << step;
+    }
+    run.results = &big.results;
+    run.pointHasData = &big.hasData;
+    run.stands = &stands;
+    run.countStend = Stands;
+    run.countCH = Positions;
+    run.serialNumber = [](int stand, int position) { return QStringLiteral("%1-%2").arg(stand).arg(position); };
+    const auto registry = RegistryIni::openFile(dir.filePath(QStringLiteral("registry.ini")));
+    bench::TFdataReport form(*registry);
+    const QString folder = dir.filePath(QStringLiteral("Протоколы"));
+    QDir().mkpath(folder);
+    QElapsedTimer clock;
+    clock.start();
+    const bench::protocol::Made made =
+        bench::protocol::BuildGroupProtocol(run, form, fixtures::programPath(QStringLiteral("GReport.xlsx")), folder);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (!made.failure.isEmpty() || made.workbooks.size() != Stands) {
+        std::fprintf(stderr, "workbooks failed: %s\n", qPrintable(made.failure));
+        return -1;
+    }
+    return seconds;
+}
+
 } // namespace
 
 int saveRun()
@@ -113,6 +161,11 @@ int saveRun()
             std::printf("save: %.3f s\n", save);
             std::printf("save_row_by_row: %.3f s\n", rowsOneByOne);
             std::printf("save_speedup: %.1f x\n", rowsOneByOne / save);
+            const double books = workbooks(big, dir);
+            if (books < 0)
+                status = 1;
+            else
+                std::printf("workbooks: %.3f s\n", books);
         }
     }
     Database::close(QStringLiteral("benchmark"));
