@@ -2,12 +2,13 @@
 // prints, kept in the registry key shared with the database program.
 #pragma once
 
+#include "common/ProtocolSettingsForm.h"
+
 #include <QDialog>
 
 class QCheckBox;
 class QLineEdit;
 class RegistryIni;
-struct ProtocolSettings;
 
 namespace bench {
 
@@ -31,6 +32,7 @@ public:
 
 private:
     RegistryIni &m_registry;
+    ProtocolSettingsForm m_form;
 };
 
 } // namespace bench
