@@ -1,15 +1,45 @@
 #include "base/shell/BaseStart.h"
 
+#include "base/archive/TFArchiv.h"
+#include "base/archive/TFSQL.h"
+#include "base/editors/TFTest.h"
+#include "base/editors/TFTip.h"
+#include "base/shell/TDM.h"
 #include "base/shell/TFExpert.h"
+#include "base/shell/TFPass.h"
+#include "base/shell/TFUsers.h"
 #include "common/Prompts.h"
+#include "common/RegistryIni.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QMdiArea>
 
 namespace base {
 
 BaseSession::BaseSession() : m_program(BaseTitle, BaseConnection) {}
 
-BaseSession::~BaseSession() = default;
+BaseSession::~BaseSession()
+{
+    // Windows first (their grids show the datasets), then the datasets, then the
+    // connection with the guard (members, in reverse order).
+    m_mainWindow.reset();
+    if (m_dm)
+        m_dm->DataModuleDestroy();
+}
+
+namespace {
+
+/// A child made, put into the main window and shown as it was left.
+template <class Child> Child *makeChild(TFExpert &main, TDM &dm, const RegistryIni &registry)
+{
+    auto *child = new Child(main, dm);
+    main.addChild(child);
+    child->showRestored(registry);
+    return child;
+}
+
+} // namespace
 
 std::unique_ptr<BaseSession> startBase(Prompts &prompts, int *exitCode)
 {
@@ -18,12 +48,46 @@ std::unique_ptr<BaseSession> startBase(Prompts &prompts, int *exitCode)
     if (!session->m_program.enterSingleInstance(prompts, BaseTitle))
         return nullptr;
     QApplication::setApplicationDisplayName(BaseTitle);
-    session->m_mainWindow = std::make_unique<TFExpert>();
+    // Numbers in the regional format of this computer (0,123 on a Russian system), without
+    // digit grouping; the controller keeps '.'.
+    QLocale regional = QLocale::system();
+    regional.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(regional);
+
+    session->m_registry = RegistryIni::open();
+    session->m_mainWindow = std::make_unique<TFExpert>(prompts, *session->m_registry);
+    TFExpert &main = *session->m_mainWindow;
     if (const auto failure = session->m_program.openDatabase()) {
         // The database layer's own words, so the user sees which file and why.
-        prompts.message(Prompts::Icon::Error, BaseTitle, *failure);
+        prompts.error(BaseTitle, *failure);
         return nullptr;
     }
+    session->m_dm = std::make_unique<TDM>(session->m_program.connectionName(), prompts);
+    TDM &dm = *session->m_dm;
+    if (const QString failure = dm.DataModuleCreate(); !failure.isEmpty()) {
+        prompts.error(BaseTitle, failure);
+        return nullptr;
+    }
+    main.setDataModule(&dm);
+
+    // In this order: the query builder's dialog (with its issue), the types editor, the
+    // login and user forms, the tests editor, the archive and the query result.
+    const RegistryIni &registry = *session->m_registry;
+    makeChild<TFTip>(main, dm, registry);
+    auto *pass = new TFPass(main.users(), &main);
+    auto *users = new TFUsers(main.users(), *pass, prompts, &main);
+    main.setLoginForms(pass, users);
+    makeChild<TFTest>(main, dm, registry);
+    makeChild<TFArchiv>(main, dm, registry);
+    makeChild<TFSQL>(main, dm, registry);
+
+    // The first child that came up maximized ends up the active one, maximized.
+    for (ExpertChild *child : main.childWindows())
+        if (child->cameUpMaximized()) {
+            child->showMaximized();
+            main.mdiArea()->setActiveSubWindow(child);
+            break;
+        }
     *exitCode = 0;
     return session;
 }

@@ -1,17 +1,199 @@
 #include "base/shell/TFExpert.h"
 
 #include "base/shell/BaseStart.h"
+#include "base/shell/DBGrid.h"
+#include "base/shell/HelpWindow.h"
+#include "base/shell/Login.h"
+#include "base/shell/SFAbout.h"
+#include "base/shell/SFDataProt.h"
+#include "base/shell/TDM.h"
+#include "base/shell/UserStore.h"
+#include "common/Prompts.h"
+#include "common/RegistryIni.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace base {
 
-TFExpert::TFExpert(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
+TFExpert::TFExpert(Prompts &prompts, RegistryIni &registry, QWidget *parent)
+    : QMainWindow(parent), m_prompts(prompts), m_registry(registry), m_mdi(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("TFExpert"));
     setWindowTitle(BaseTitle);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdi);
-    resize(1024, 720);
+    resize(1024, 720); // the size it returns to from maximized
+    setWindowState(Qt::WindowMaximized);
+    buildActions();
+    buildMenus();
+    sfAbout = new SFAbout(this);
+    FormCreate();
+}
+
+TFExpert::~TFExpert()
+{
+    // The children go while the main window is whole: their grids report leaving to it.
+    const QList<ExpertChild *> children = m_children;
+    m_children.clear();
+    qDeleteAll(children);
+}
+
+void TFExpert::FormCreate()
+{
+    // The help is the folder of the working directory at start-up, whatever it is later.
+    m_helpFolder = QDir::current().filePath(QStringLiteral("help"));
+    helpWindow = new HelpWindow(m_helpFolder, this);
+    // The registry object comes with the window; the protocol data are in the panel from
+    // now on, whether it is ever opened or not.
+    sfDataProt = new SFDataProt(m_registry, this);
+    sfDataProt->SFDataProtShow();
+    m_users = std::make_unique<UserStore>(m_registry);
+    if (!m_users->ensureDefaultUser())
+        m_prompts.error(BaseTitle, QStringLiteral("Учетная запись \"%1\" не записана в реестр: %2")
+                                       .arg(DefaultUserName, m_users->lastError()));
+}
+
+void TFExpert::buildActions()
+{
+    const auto action = [this](const char *name, const QString &text) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    ASelect = action("ASelect", QStringLiteral("Выбор данных из архива"));
+    ASelect->setToolTip(ASelect->text());
+    ASelect->setStatusTip(ASelect->text());
+    AGReportXL = action("AGReportXL", QStringLiteral("Групповой протокол в MSExcel"));
+    AReportXl = action("AReportXl", QStringLiteral("Протокол в MSExcel"));
+    ARefrech = action("ARefrech", QStringLiteral("Обновить данные"));
+    ARefrech->setShortcut(Qt::Key_F5);
+    ASelectAll = action("ASelectAll", QStringLiteral("Выделить все"));
+    AExport = action("AExport", QStringLiteral("Экспорт"));
+    ASaveAS = action("ASaveAS", QStringLiteral("Сохранить как"));
+    APrint = action("APrint", QStringLiteral("Печать"));
+    APrintView = action("APrintView", QStringLiteral("Предварительный просмотр"));
+    TBItem14 = action("TBItem14", QStringLiteral("Данные для протокола"));
+    TBItem23 = action("TBItem23", QStringLiteral("Пользователи"));
+    TBItem6 = action("TBItem6", QStringLiteral("О программе"));
+    TBItem22 = action("TBItem22", QStringLiteral("Помощь"));
+    AHelpTopic = action("AHelpTopic", QStringLiteral("Справка по окну"));
+    AHelpTopic->setShortcut(Qt::Key_F1);
+    addAction(AHelpTopic); // F1 anywhere in the window, without a menu entry
+
+    connect(ASelect, &QAction::triggered, this, &TFExpert::ASelectExecute);
+    connect(AGReportXL, &QAction::triggered, this, &TFExpert::AGReportXLExecute);
+    connect(AReportXl, &QAction::triggered, this, &TFExpert::AReportXlExecute);
+    connect(ARefrech, &QAction::triggered, this, &TFExpert::ARefrechExecute);
+    connect(ASelectAll, &QAction::triggered, this, &TFExpert::ASelectAllExecute);
+    connect(AExport, &QAction::triggered, this, &TFExpert::AExportTableExecute);
+    connect(ASaveAS, &QAction::triggered, this, &TFExpert::ASaveAsExecute);
+    connect(APrint, &QAction::triggered, this, &TFExpert::APrintExecute);
+    connect(APrintView, &QAction::triggered, this, &TFExpert::APrintviewExecute);
+    connect(TBItem14, &QAction::triggered, this, &TFExpert::TBItem14Click);
+    connect(TBItem23, &QAction::triggered, this, &TFExpert::TBItem23Click);
+    connect(TBItem6, &QAction::triggered, this, &TFExpert::TBItem6Click);
+    connect(TBItem22, &QAction::triggered, this, &TFExpert::TBItem22Click);
+    connect(AHelpTopic, &QAction::triggered, this, &TFExpert::AHelpTopicExecute);
+}
+
+void TFExpert::buildMenus()
+{
+    const auto menu = [this](const char *name, const QString &title) {
+        QMenu *m = menuBar()->addMenu(title);
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Item"));
+        return m;
+    };
+    menuBar()->setObjectName(QStringLiteral("TBToolbar1"));
+    MWindow = menu("MWindow", QStringLiteral("Окно"));
+    connect(MWindow, &QMenu::aboutToShow, this, &TFExpert::fillWindowMenu);
+    MData = menu("MData", QStringLiteral("Даные"));
+    MData->addActions({ASelect, AGReportXL, AReportXl, ARefrech});
+    TBActionsTable = menu("TBActionsTable", QStringLiteral("Таблица"));
+    TBActionsTable->addActions({ASelectAll, AExport, ASaveAS, APrint, APrintView});
+    TBActionsTable->menuAction()->setEnabled(false); // no grid is current yet
+    MSettings = menu("MSettings", QStringLiteral("Настройки"));
+    MSettings->addActions({TBItem14, TBItem23});
+    MHelp = menu("MHelp", QStringLiteral("Справка"));
+    MHelp->addActions({TBItem6, TBItem22});
+
+    TBPopupMenu1 = new QMenu(this);
+    TBPopupMenu1->setObjectName(QStringLiteral("TBPopupMenu1"));
+}
+
+void TFExpert::setLoginForms(TFPass *pass, TFUsers *users)
+{
+    m_pass = pass;
+    m_usersForm = users;
+}
+
+void TFExpert::addChild(ExpertChild *child)
+{
+    m_children << child;
+    m_mdi->addSubWindow(child);
+}
+
+void TFExpert::setCurrentGrid(DBGrid *grid)
+{
+    m_currentGrid = grid;
+    TBActionsTable->menuAction()->setEnabled(grid != nullptr);
+}
+
+void TFExpert::clearCurrentGrid(DBGrid *grid)
+{
+    if (grid && m_currentGrid != grid)
+        return;
+    m_currentGrid = nullptr;
+    TBActionsTable->menuAction()->setEnabled(false);
+}
+
+void TFExpert::setDataActions(const ExpertChild::DataActions &actions)
+{
+    ASelect->setEnabled(actions.select);
+    AGReportXL->setEnabled(actions.groupReport);
+    AReportXl->setEnabled(actions.report);
+}
+
+void TFExpert::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The login comes once the window is up, from the event loop rather than from within
+    // its showing.
+    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+bool TFExpert::FormShow()
+{
+    const bool passed = m_pass && runLogin(m_prompts, *m_users, *m_pass);
+    emit loginFinished(passed);
+    if (!passed)
+        close();
+    return passed;
+}
+
+void TFExpert::closeEvent(QCloseEvent *event)
+{
+    // What was typed into an editor is written, or the window stays open with the editor's
+    // message (nothing typed is dropped by closing).
+    if (m_dm && !m_dm->postEdits()) {
+        event->ignore();
+        return;
+    }
+    for (ExpertChild *child : std::as_const(m_children))
+        if (!child->storeLayout(m_registry)) {
+            m_prompts.error(BaseTitle, QStringLiteral("Расположение окон не сохранено: ") + m_registry.lastError());
+            break;
+        }
+    helpWindow->close();
+    event->accept();
 }
 
 } // namespace base

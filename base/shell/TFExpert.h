@@ -1,21 +1,150 @@
-// The database program's MDI main window.
+// The database program's main window "База данных TK710": a maximized MDI frame with the
+// menu bar, the four child windows, the table actions that work on the grid the user last
+// entered (CurrentGrid), the data actions a maximized child chooses, the refresh of all
+// data, the protocol data panel, the about box, the help and the login at first show.
 #pragma once
 
-#include <QMainWindow>
+#include "base/shell/DBGrid.h"
+#include "base/shell/ExpertChild.h"
 
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
 class QMdiArea;
+class QMenu;
+class Prompts;
+class RegistryIni;
 
 namespace base {
+
+class HelpWindow;
+class SFAbout;
+class SFDataProt;
+class TDM;
+class TFPass;
+class TFUsers;
+class UserStore;
+
+/// Copy and paste of rows that a window offers in the grids' right-click menu while one of
+/// its grids is the one clicked (the test points of the test editor).
+struct RowClipboard
+{
+    QPointer<DBGrid> grid;
+    QAction *copy = nullptr;  ///< "Копировать"
+    QAction *paste = nullptr; ///< "Вставить", enabled only when hasRows() says so
+    std::function<bool()> hasRows;
+};
 
 class TFExpert : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TFExpert(QWidget *parent = nullptr);
+    /// Runs FormCreate: help folder of the working directory, the registry object,
+    /// the protocol data loaded into the panel, the account "User" when there is none.
+    TFExpert(Prompts &prompts, RegistryIni &registry, QWidget *parent = nullptr);
+    ~TFExpert() override;
+
+    Prompts &prompts() const { return m_prompts; }
+    RegistryIni &RegSettings() const { return m_registry; }
+    UserStore &users() const { return *m_users; }
+    QString helpFolder() const { return m_helpFolder; }
     QMdiArea *mdiArea() const { return m_mdi; }
 
+    // Made later in the start-up and handed over.
+    void setDataModule(TDM *dm) { m_dm = dm; }
+    TDM *dm() const { return m_dm; }
+    void setLoginForms(TFPass *pass, TFUsers *users);
+    /// Adds a child to the MDI area (not shown yet); the main window keeps the list.
+    void addChild(ExpertChild *child);
+    const QList<ExpertChild *> &childWindows() const { return m_children; }
+    template <class T> T *child() const
+    {
+        for (ExpertChild *c : m_children)
+            if (auto *t = qobject_cast<T *>(c))
+                return t;
+        return nullptr;
+    }
+
+    // What the children tell the main window.
+    DBGrid *CurrentGrid() const { return m_currentGrid; }
+    void setCurrentGrid(DBGrid *grid);
+    /// No current grid any more, when it is `grid` (any grid with nullptr: an editor's
+    /// edit field was left).
+    void clearCurrentGrid(DBGrid *grid = nullptr);
+    void setDataActions(const ExpertChild::DataActions &actions);
+    void registerRowClipboard(const RowClipboard &clipboard) { m_clipboard = clipboard; }
+    /// The grids' right-click menu, prepared for `grid`, at `globalPos`.
+    void popupGridMenu(DBGrid *grid, const QPoint &globalPos);
+    /// Shows the help page of a help context (the query builder's 9 too).
+    void showHelpContext(int helpContext);
+    /// What a command whose function comes with a later version does: it says so
+    /// ("Функция будет доступна в следующей версии программы.") instead of nothing.
+    void notYetAvailable();
+
+    // Handlers, named as the user's commands are.
+    /// The login, once, when the window is first shown; closes the window (the program
+    /// ends) when it is cancelled or fails.
+    bool FormShow();
+    void ASelectExecute();
+    void AGReportXLExecute();
+    void AReportXlExecute();
+    void ARefrechExecute();
+    void ASelectAllExecute();
+    void AExportTableExecute();
+    void ASaveAsExecute();
+    void APrintExecute();
+    void APrintviewExecute();
+    void TBItem14Click(); ///< "Данные для протокола"
+    void TBItem23Click(); ///< "Пользователи"
+    void TBItem6Click();  ///< "О программе"
+    void TBItem22Click(); ///< "Помощь": the contents
+    void AHelpTopicExecute(); ///< F1: the active child's page
+    /// Prepares the right-click menu for `grid` each time it opens.
+    void TBPopupMenu1Popup(DBGrid *grid);
+
+    QAction *ASelect, *AGReportXL, *AReportXl, *ARefrech;
+    QAction *ASelectAll, *AExport, *ASaveAS, *APrint, *APrintView;
+    QAction *TBItem14, *TBItem23, *TBItem6, *TBItem22, *AHelpTopic;
+    QMenu *MWindow, *MData, *TBActionsTable, *MSettings, *MHelp;
+    QMenu *TBPopupMenu1;
+    SFDataProt *sfDataProt;
+    SFAbout *sfAbout;
+    HelpWindow *helpWindow;
+
+signals:
+    /// The login at first show ended; false: the window is closing.
+    void loginFinished(bool passed);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void FormCreate();
+    void buildActions();
+    void buildMenus();
+    void fillWindowMenu();
+    void showHelpPage(const QString &page);
+
+    Prompts &m_prompts;
+    RegistryIni &m_registry;
+    std::unique_ptr<UserStore> m_users;
+    QString m_helpFolder;
     QMdiArea *m_mdi;
+    TDM *m_dm = nullptr;
+    TFPass *m_pass = nullptr;
+    TFUsers *m_usersForm = nullptr;
+    QList<ExpertChild *> m_children;
+    QPointer<DBGrid> m_currentGrid;
+    RowClipboard m_clipboard;
+    bool m_shownOnce = false;
 };
+
+/// Message of the table and data actions whose function comes with a later version.
+inline const QString NotYetAvailableText = QStringLiteral("Функция будет доступна в следующей версии программы.");
 
 } // namespace base

@@ -1,11 +1,22 @@
-// The database program's entry sequence: its own instance guard and texts, its title, and
-// a missing database reported without creating one.
+// The database program's entry sequence: its own instance guard and texts, its title, a
+// missing database reported without creating one, the windows in their order with the
+// maximized child brought to the front, and the login that ends the program unless passed.
+#include "base/archive/TFArchiv.h"
+#include "base/archive/TFSQL.h"
+#include "base/editors/TFTest.h"
+#include "base/editors/TFTip.h"
 #include "base/shell/BaseStart.h"
+#include "base/shell/DBGrid.h"
+#include "base/shell/EditDataSet.h"
+#include "base/shell/LayoutStore.h"
 #include "base/shell/TFExpert.h"
+#include "base/shell/UserStore.h"
+#include "tests/fixtures/BaseWindow.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/ProgramRun.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 
+#include <QMdiArea>
 #include <QTest>
 
 class TstBaseStart : public QObject
@@ -15,19 +26,26 @@ private slots:
     void soundStartShowsTheMainWindow();
     void missingDatabaseIsReportedAndNotCreated();
     void secondCopyIsRefusedWhileTheControllerMayRun();
+    void childrenComeInTheirOrder();
+    void theFirstMaximizedChildEndsUpActive_data();
+    void theFirstMaximizedChildEndsUpActive();
+    void loginDecidesWhetherTheProgramGoesOn_data();
+    void loginDecidesWhetherTheProgramGoesOn();
 };
 
 void TstBaseStart::soundStartShowsTheMainWindow()
 {
-    fixtures::WorkDir dir;
-    fixtures::UseWorkDir use(dir);
-    ScriptedPrompts prompts;
-    int exitCode = -1;
-    auto session = base::startBase(prompts, &exitCode);
-    QVERIFY(session);
-    QCOMPARE(exitCode, 0);
-    QCOMPARE(session->mainWindow()->windowTitle(), QString("База данных TK710"));
-    QVERIFY(prompts.shown().isEmpty());
+    fixtures::BaseWindow w;
+    QVERIFY(w.start());
+    QCOMPARE(w.exitCode, 0);
+    // A maximized child shows its caption in the frame's title, as MDI frames do.
+    QVERIFY(w.main().windowTitle().startsWith(QString("База данных TK710")));
+    QCOMPARE(QApplication::applicationDisplayName(), QString("База данных TK710"));
+    QVERIFY(w.main().windowState() & Qt::WindowMaximized);
+    QVERIFY(w.prompts.shown().isEmpty());
+    // The first start makes the account "User" with an empty password.
+    QCOMPARE(w.registry()->readSectionValues(base::SecurityKey),
+             (QList<QPair<QString, QString>>{{"User", ""}}));
 }
 
 void TstBaseStart::missingDatabaseIsReportedAndNotCreated()
@@ -41,7 +59,8 @@ void TstBaseStart::missingDatabaseIsReportedAndNotCreated()
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().first().caption, QString("База данных TK710"));
     QVERIFY(prompts.lastText().contains(dir.databasePath()));
-    QCOMPARE(fixtures::folderListing(dir.path()), QStringList());
+    // The main window came first and wrote its registry (the account "User"); no database.
+    QCOMPARE(fixtures::folderListing(dir.path()), QStringList{"registry.ini"});
 }
 
 void TstBaseStart::secondCopyIsRefusedWhileTheControllerMayRun()
@@ -67,6 +86,105 @@ void TstBaseStart::secondCopyIsRefusedWhileTheControllerMayRun()
         p->kill();
         p->waitForFinished();
     }
+}
+
+void TstBaseStart::childrenComeInTheirOrder()
+{
+    fixtures::BaseWindow w;
+    QVERIFY(w.start());
+    struct Expected
+    {
+        QString name, caption;
+        int helpContext;
+        QStringList grids;
+    };
+    const QList<Expected> expected{{"TFTip", "Типы счетчиков", 4, {"DBTip"}},
+                                   {"TFTest", "Тесты", 5, {"DBTest", "DBTestPoint"}},
+                                   {"TFArchiv", "Архив", 6, {"DBTest", "DBPosition", "DBResult"}},
+                                   {"TFSQL", "Данные из архива", 7, {"DBSQL"}}};
+    const QList<QMdiSubWindow *> made = w.main().mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    QCOMPARE(made.size(), expected.size());
+    for (int i = 0; i < made.size(); ++i) {
+        auto *child = qobject_cast<base::ExpertChild *>(made[i]);
+        QVERIFY(child);
+        QCOMPARE(child->objectName(), expected[i].name);
+        QCOMPARE(child->windowTitle(), expected[i].caption);
+        QCOMPARE(child->helpContext(), expected[i].helpContext);
+        QVERIFY(!child->isHidden()); // shown with the main window
+        QStringList grids;
+        for (const base::DBGrid *g : child->grids())
+            grids << g->objectName();
+        QCOMPARE(grids, expected[i].grids);
+    }
+    // The grids show their datasets: the demo's types and tests are there.
+    QVERIFY(w.child<base::TFTip>().DBTip->model()->rowCount() > 0);
+    QCOMPARE(w.child<base::TFTip>().DBTip->model(), w.dm().ADOTip->model());
+}
+
+void TstBaseStart::theFirstMaximizedChildEndsUpActive_data()
+{
+    QTest::addColumn<QStringList>("maximized"); // children stored maximized; the others normal
+    QTest::addColumn<QString>("active");
+    QTest::newRow("nothing stored: all maximized") << QStringList{"*"} << "TFTip";
+    QTest::newRow("the archive alone") << QStringList{"TFArchiv"} << "TFArchiv";
+    QTest::newRow("the first of two") << QStringList{"TFTest", "TFSQL"} << "TFTest";
+    QTest::newRow("the last one") << QStringList{"TFSQL"} << "TFSQL";
+}
+
+void TstBaseStart::theFirstMaximizedChildEndsUpActive()
+{
+    QFETCH(QStringList, maximized);
+    QFETCH(QString, active);
+    fixtures::BaseWindow w;
+    if (maximized != QStringList{"*"}) {
+        const auto registry = w.registry();
+        int offset = 0;
+        for (const QString name : {"TFTip", "TFTest", "TFArchiv", "TFSQL"}) {
+            base::WindowLayout l;
+            l.normalGeometry = QRect(offset, offset, 500, 300);
+            offset += 20;
+            l.state = maximized.contains(name) ? base::WindowLayout::Maximized : base::WindowLayout::Normal;
+            QVERIFY(l.store(*registry, name));
+        }
+    }
+    QVERIFY(w.start());
+    QMdiSubWindow *current = w.main().mdiArea()->currentSubWindow();
+    QVERIFY(current);
+    QCOMPARE(current->objectName(), active);
+    QVERIFY(current->isMaximized());
+}
+
+void TstBaseStart::loginDecidesWhetherTheProgramGoesOn_data()
+{
+    QTest::addColumn<QString>("user");     // empty: cancelled
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("User, empty password") << "User" << "" << true << "";
+    QTest::newRow("cancelled") << "" << "" << false << "";
+    QTest::newRow("wrong password") << "User" << "x" << false << "Неправильное имя пользователя или пароль!";
+    QTest::newRow("unknown user") << "Петров" << "" << false << "Неправильное имя пользователя или пароль!";
+}
+
+void TstBaseStart::loginDecidesWhetherTheProgramGoesOn()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, goesOn);
+    QFETCH(QString, message);
+    fixtures::BaseWindow w;
+    QVERIFY(w.start());
+    const bool passed = w.showAndLogin(user.isEmpty() ? [](QDialog &) { return false; }
+                                                       : fixtures::BaseWindow::typing(user, password));
+    QCOMPARE(passed, goesOn);
+    // The login form was shown once, before anything else.
+    QCOMPARE(w.prompts.shown().first().kind, ScriptedPrompts::Shown::Dialog);
+    QCOMPARE(w.prompts.shown().first().text, QString("Введите имя пользователя и пароль"));
+    QCOMPARE(w.prompts.shown().size(), message.isEmpty() ? 1 : 2);
+    if (!message.isEmpty())
+        QCOMPARE(w.prompts.lastText(), message);
+    // A failed login closes the main window, and with it the program.
+    QCOMPARE(w.main().isVisible(), goesOn);
 }
 
 QTEST_MAIN(TstBaseStart)

@@ -1,0 +1,80 @@
+// The grid of the database program's windows: a table view over one dataset whose current
+// row it shares (moving the grid moves the dataset; a row that cannot be left keeps the
+// grid on it), showing chosen fields under their titles, with whole-row selection of one,
+// several or all rows. It tells its window when the user enters and leaves it, and asks
+// for the main window's right-click menu.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTableView>
+
+namespace base {
+
+class DataSet;
+
+class DBGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    struct Column
+    {
+        QString field;
+        QString title;
+        int width = 0; ///< pixels; 0 keeps the default
+    };
+    /// Rows picked one by one, or all rows of the list (also those not yet read).
+    enum class Selection { None, Rows, All };
+
+    /// `name` is its component name ("DBTip").
+    DBGrid(const QString &name, DataSet *dataSet, QWidget *parent = nullptr);
+    ~DBGrid() override;
+
+    DataSet *dataSet() const { return m_dataSet; }
+
+    /// Shows these fields in this order under their titles; the other fields are hidden.
+    /// Without a call every field shows under its dataset title.
+    void setColumns(const QList<Column> &columns);
+    /// Widths of the first `count` shown columns, left to right.
+    QList<int> columnWidths(int count) const;
+    void setColumnWidths(const QList<int> &widths);
+    /// Rows may be typed into (the editors); the skeleton grids and the archive are read-only.
+    void setEditable(bool editable);
+
+    /// Selecting all rows makes sense: a list with rows and the grid selects several rows.
+    bool canSelectAll() const;
+    /// "Выделить все": every row, also the ones a lazily read list has not read yet.
+    void selectAllRows();
+    Selection selection() const;
+    /// The rows picked, in the order they were picked (ascending for a range).
+    QList<int> selectedRows() const;
+    void clearRowSelection();
+
+signals:
+    /// The user entered the grid (the focus came into it from elsewhere in the window).
+    void entered();
+    /// The focus went to another control of the window (not to the grid's own cell editor,
+    /// a menu or another window).
+    void left();
+    /// Right-click (or the menu key) at `globalPos`.
+    void popupRequested(const QPoint &globalPos);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void followDataSet(int row);
+    void applyColumns();
+    void rememberWidths();
+    void focusChanged(QWidget *old, QWidget *now);
+    bool contains(const QWidget *w) const;
+
+    DataSet *m_dataSet;
+    QList<Column> m_columns;
+    bool m_allSelected = false;
+    bool m_syncing = false;
+};
+
+} // namespace base

@@ -1,0 +1,169 @@
+// The main window's commands: the data actions, the table actions on the current grid, the
+// right-click menu of the grids, the settings, the about box, the help and the window list.
+#include "base/shell/TFExpert.h"
+
+#include "base/shell/BaseStart.h"
+#include "base/shell/DBGrid.h"
+#include "base/shell/HelpWindow.h"
+#include "base/shell/ReadDataSet.h"
+#include "base/shell/SFAbout.h"
+#include "base/shell/SFDataProt.h"
+#include "base/shell/TDM.h"
+#include "base/shell/TFUsers.h"
+#include "common/Prompts.h"
+#include "common/RegistryIni.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMdiArea>
+#include <QMenu>
+
+namespace base {
+
+void TFExpert::notYetAvailable()
+{
+    m_prompts.information(BaseTitle, NotYetAvailableText);
+}
+
+// ---- "Даные" ---------------------------------------------------------------------------
+
+void TFExpert::ASelectExecute()
+{
+    notYetAvailable(); // the query builder TFSQLShape, shown modally
+}
+
+void TFExpert::AGReportXLExecute()
+{
+    // Without archived runs there is nothing to print, and nothing is said.
+    if (!m_dm || m_dm->ADOMeasure->isEmpty())
+        return;
+    notYetAvailable(); // the group protocol of the current run
+}
+
+void TFExpert::AReportXlExecute()
+{
+    if (!m_dm || m_dm->ADOMeasure->isEmpty() || m_dm->ADOPosition->isEmpty())
+        return;
+    notYetAvailable(); // the protocol of the current meter
+}
+
+void TFExpert::ARefrechExecute()
+{
+    if (m_dm)
+        m_dm->Reconnect(); // a failure has been shown
+}
+
+// ---- "Таблица": on the current grid, nothing without one ---------------------------------
+
+void TFExpert::ASelectAllExecute()
+{
+    if (m_currentGrid)
+        m_currentGrid->selectAllRows();
+}
+
+void TFExpert::AExportTableExecute()
+{
+    if (m_currentGrid)
+        notYetAvailable(); // export of the current grid's table
+}
+
+void TFExpert::ASaveAsExecute()
+{
+    if (m_currentGrid)
+        notYetAvailable(); // the current grid saved as text, CSV, HTML, RTF or workbook
+}
+
+void TFExpert::APrintExecute()
+{
+    if (m_currentGrid)
+        notYetAvailable(); // the current grid printed
+}
+
+void TFExpert::APrintviewExecute()
+{
+    if (m_currentGrid)
+        notYetAvailable(); // the current grid's print preview
+}
+
+void TFExpert::TBPopupMenu1Popup(DBGrid *grid)
+{
+    // Rebuilt each time, so that showing or hiding an entry here leaves the actions as they
+    // are elsewhere (a window's own toolbar).
+    TBPopupMenu1->clear();
+    TBPopupMenu1->addAction(ASelectAll);
+    if (grid && m_clipboard.grid == grid && m_clipboard.copy && m_clipboard.paste) {
+        TBPopupMenu1->addAction(m_clipboard.copy);
+        TBPopupMenu1->addAction(m_clipboard.paste);
+        m_clipboard.paste->setEnabled(m_clipboard.hasRows && m_clipboard.hasRows());
+    }
+    TBPopupMenu1->addActions({AExport, ASaveAS, APrint, APrintView});
+}
+
+void TFExpert::popupGridMenu(DBGrid *grid, const QPoint &globalPos)
+{
+    TBPopupMenu1Popup(grid);
+    TBPopupMenu1->popup(globalPos);
+}
+
+// ---- "Настройки", "Справка" ----------------------------------------------------------------
+
+void TFExpert::TBItem14Click()
+{
+    sfDataProt->SFDataProtShow();
+    m_prompts.execDialog(*sfDataProt);
+    if (!sfDataProt->SFDataProtClose())
+        m_prompts.error(BaseTitle, QStringLiteral("Данные для протокола не сохранены: ") + m_registry.lastError());
+}
+
+void TFExpert::TBItem23Click()
+{
+    if (m_usersForm)
+        m_usersForm->showModal();
+}
+
+void TFExpert::TBItem6Click()
+{
+    m_prompts.execDialog(*sfAbout);
+}
+
+void TFExpert::TBItem22Click()
+{
+    showHelpPage(HelpWindow::pageOfContext(0));
+}
+
+void TFExpert::AHelpTopicExecute()
+{
+    const auto *child = qobject_cast<ExpertChild *>(m_mdi->activeSubWindow());
+    showHelpContext(child ? child->helpContext() : 0);
+}
+
+void TFExpert::showHelpContext(int helpContext)
+{
+    showHelpPage(HelpWindow::pageOfContext(helpContext));
+}
+
+void TFExpert::showHelpPage(const QString &page)
+{
+    if (!helpWindow->showPage(page))
+        m_prompts.error(BaseTitle, QStringLiteral("Не найден файл справки %1").arg(QDir::toNativeSeparators(helpWindow->pagePath(page))));
+}
+
+// ---- "Окно" --------------------------------------------------------------------------------
+
+void TFExpert::fillWindowMenu()
+{
+    MWindow->clear();
+    for (QMdiSubWindow *w : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        QAction *item = MWindow->addAction(w->windowTitle());
+        item->setObjectName(QStringLiteral("TBMDIWindowItem_") + w->objectName());
+        item->setCheckable(true);
+        item->setChecked(w == m_mdi->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, w] {
+            if (w->isMinimized())
+                w->showNormal();
+            m_mdi->setActiveSubWindow(w);
+        });
+    }
+}
+
+} // namespace base
