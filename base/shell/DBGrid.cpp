@@ -257,16 +257,22 @@ bool DBGrid::contains(const QWidget *w) const
     return w && (w == this || isAncestorOf(w));
 }
 
-void DBGrid::focusChanged(QWidget *old, QWidget *now)
+void DBGrid::focusChanged(QWidget *, QWidget *)
 {
+    // Judged by where the focus is once it has moved: a window that hands the focus on to
+    // its control moves it twice, and the signals of the two moves may come in either order.
     // Only a move inside this window counts: a menu, a message or a dialog on top of the
     // window leaves the grid what it was.
-    if (!now || now->window() != window())
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window())
         return;
-    const bool was = contains(old), is = contains(now);
-    if (!was && is)
+    const bool inside = contains(focus);
+    if (inside == m_focusInside)
+        return;
+    m_focusInside = inside;
+    if (inside)
         emit entered();
-    else if (was && !is)
+    else
         emit left();
 }
 

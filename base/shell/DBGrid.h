@@ -75,6 +75,7 @@ private:
     QList<Column> m_columns;
     bool m_allSelected = false;
     bool m_syncing = false;
+    bool m_focusInside = false; ///< the focus is in the grid or its cell editor
 };
 
 } // namespace base

@@ -15,7 +15,8 @@ namespace {
 /// Bold group captions over controls in the normal font.
 void boldCaption(QGroupBox *group)
 {
-    const QFont normal = group->font();
+    QFont normal = group->font();
+    normal.setBold(false); // set, not inherited: the controls keep it under a bold group
     QFont bold = normal;
     bold.setBold(true);
     group->setFont(bold);
