@@ -275,9 +275,13 @@ void TFTest::BReportClick()
     if (failure.isEmpty())
         failure = made.failure;
     if (reports::openAfterMaking(m_main.registry())) {
+        // Without a spreadsheet program the operator at least learns where the workbooks are.
+        QStringList unopened;
         for (const QString &path : made.workbooks)
             if (!reports::openWorkbook(path))
-                m_prompts.information(QString(), QStringLiteral("Протокол сохранен: ") + QDir::toNativeSeparators(path));
+                unopened << QDir::toNativeSeparators(path);
+        if (!unopened.isEmpty())
+            m_prompts.information(QString(), QStringLiteral("Протокол сохранен: ") + unopened.join(QLatin1Char('\n')));
     }
     if (!failure.isEmpty())
         m_prompts.error(QStringLiteral("Ошибка"), QStringLiteral("Групповой протокол не создан: ") + failure);
