@@ -72,8 +72,9 @@ void DBNavigator::updateActions()
     const int row = open ? m_dataSet->currentRow() : -1;
     DataSetFirst1->setEnabled(open && row > 0);
     DataSetPrior1->setEnabled(open && row > 0);
-    DataSetNext1->setEnabled(open && row >= 0 && row + 1 < m_dataSet->rowCount());
-    DataSetLast1->setEnabled(open && row >= 0 && row + 1 < m_dataSet->rowCount());
+    const bool rowsAfter = open && row >= 0 && (row + 1 < m_dataSet->rowCount() || m_dataSet->canFetchMore());
+    DataSetNext1->setEnabled(rowsAfter);
+    DataSetLast1->setEnabled(rowsAfter);
     DataSetInsert1->setEnabled(open && m_dataSet->canInsert());
     DataSetDelete1->setEnabled(open && m_dataSet->canDelete());
     DataSetPost1->setEnabled(pending);

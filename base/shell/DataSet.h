@@ -35,6 +35,8 @@ public:
     /// Rows read so far (a lazily read dataset reads more as its grid scrolls).
     virtual int rowCount() const = 0;
     bool isEmpty() const { return rowCount() == 0; }
+    /// More rows are there to be read (a list read in batches).
+    virtual bool canFetchMore() const { return false; }
     virtual QStringList fieldNames() const = 0;
     int fieldIndex(const QString &name) const; ///< -1 for an unknown field (case ignored)
     virtual QVariant value(int row, const QString &field) const = 0;

@@ -168,9 +168,18 @@ QString ReadDataSet::statement() const
     return sql;
 }
 
+QSqlDatabase ReadDataSet::readDatabase() const
+{
+    return m_readConnection.isEmpty() ? m_db : QSqlDatabase::database(m_readConnection, false);
+}
+
 QString ReadDataSet::runQuery()
 {
-    QSqlQuery q(m_db);
+    // The statement read so far lets go of the database first: a new one on the same
+    // connection would otherwise see the database as it was when the old one began.
+    if (QSqlQuery old = m_model->query(); old.isActive())
+        old.finish();
+    QSqlQuery q(readDatabase());
     if (!q.prepare(statement()))
         return Database::engineMessage(q.lastError());
     for (const QVariant &v : std::as_const(m_values))
@@ -179,7 +188,11 @@ QString ReadDataSet::runQuery()
         q.addBindValue(m_master->currentValue(m_masterField));
     if (!q.exec())
         return Database::engineMessage(q.lastError());
-    m_model->setQuery(std::move(q)); // reads the first batch only
+    m_model->setQuery(std::move(q)); // reads the first batch
+    // Without a connection of its own the list is read to its end, so that no statement
+    // stays open on the connection the program writes through.
+    while (m_readConnection.isEmpty() && m_model->canFetchMore())
+        m_model->fetchMore();
     if (m_model->lastError().isValid())
         return Database::engineMessage(m_model->lastError());
     return {};

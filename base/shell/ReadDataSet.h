@@ -1,9 +1,14 @@
 // A read-only list over one SELECT of our own, for the archive: the runs, the positions of
 // the current run, the results of the current position, the lists the query builder offers
-// and its result. An archive can hold a million runs, so nothing here reads a whole table:
-// the rows come in batches as the grid scrolls, the order is the database's (ORDER BY on
-// indexed fields), and a detail is read again by its master's current key through an index.
-// Rows can be deleted from the one table the list stands for.
+// and its result. Rows can be deleted from the one table the list stands for.
+//
+// An archive can hold a million runs, so a long list is read in batches as its grid
+// scrolls, in the database's order (ORDER BY on indexed fields). A statement read in part
+// keeps the database as it was when it began for its connection, and a connection in that
+// state may not write once another program has written. So a long list reads on a
+// connection of its own (setReadConnection) and writes its deletes through the program's
+// connection; short lists (a run's meters, a meter's results, read again by the master's
+// key through an index) are read whole on the program's connection.
 #pragma once
 
 #include "base/shell/DataSet.h"
@@ -26,8 +31,7 @@ public:
     int rowCount() const override;
     QStringList fieldNames() const override;
     QVariant value(int row, const QString &field) const override;
-    /// More rows are there to be read.
-    bool canFetchMore() const;
+    bool canFetchMore() const override;
 
     /// What open() runs: `select` ("SELECT … FROM …", our own text or the query builder's
     /// statement), an optional condition of our own, and the values bound to their '?'s in
@@ -41,6 +45,10 @@ public:
     /// open list is read again. False (errorText) for anything else or when the read failed.
     bool setSort(const QString &sort);
     QString sort() const { return m_sort; }
+    /// Reads in batches through the named connection (opened by the data module on the same
+    /// file); without one the list is read whole through the program's connection.
+    void setReadConnection(const QString &connectionName) { m_readConnection = connectionName; }
+    QString readConnection() const { return m_readConnection; }
     /// The table whose rows the list shows one-to-one (TMeasure for the joined run list):
     /// deletes go to it alone, by the key field.
     void setUniqueTable(const QString &table) { m_uniqueTable = table; }
@@ -63,6 +71,7 @@ protected:
 
 private:
     QString statement() const;
+    QSqlDatabase readDatabase() const;
     QString runQuery();
     void followMaster();
     bool reread(const QVariant &key, int oldRow);
@@ -73,6 +82,7 @@ private:
     QVariantList m_values;
     DataSet *m_master = nullptr;
     QString m_linkField, m_masterField;
+    QString m_readConnection;
 };
 
 } // namespace base

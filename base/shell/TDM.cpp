@@ -81,6 +81,8 @@ TDM::TDM(QString connectionName, Prompts &prompts, QObject *parent)
                        QStringLiteral("PMeasureMax"), QStringLiteral("PMeasureMin"), QStringLiteral("PCountMeasure"),
                        QStringLiteral("PInverseTok")});
 
+    for (ReadDataSet *list : longLists())
+        list->setReadConnection(m_connection + QLatin1Char('-') + list->objectName());
     for (DataSet *ds : dataSets())
         connect(ds, &DataSet::databaseError, this, [this](const QString &message) {
             // While the datasets open at start, the start-up reports the failure once.
@@ -107,8 +109,32 @@ void TDM::showError(const QString &message)
     m_prompts.error(BaseTitle, message);
 }
 
+QString TDM::openReadConnections()
+{
+    for (ReadDataSet *list : longLists()) {
+        QSqlDatabase reader = QSqlDatabase::contains(list->readConnection())
+                                  ? QSqlDatabase::database(list->readConnection(), false)
+                                  : QSqlDatabase::cloneDatabase(m_connection, list->readConnection());
+        if (!reader.open())
+            return Database::engineMessage(reader.lastError());
+        // It only ever reads; the list's deletes go through the program's connection.
+        if (QSqlQuery q(reader); !q.exec(QStringLiteral("PRAGMA query_only = ON")))
+            return Database::engineMessage(q.lastError());
+    }
+    return {};
+}
+
+void TDM::closeReadConnections()
+{
+    for (ReadDataSet *list : longLists())
+        if (QSqlDatabase::contains(list->readConnection()))
+            QSqlDatabase::database(list->readConnection(), false).close();
+}
+
 QString TDM::DataModuleCreate()
 {
+    if (QString failure = openReadConnections(); !failure.isEmpty())
+        return failure;
     // ADOSQL waits for the query builder's statement.
     for (DataSet *ds : dataSets())
         if (ds != ADOSQL && !ds->isOpen()) // a detail may have opened with its master
@@ -123,6 +149,8 @@ void TDM::DataModuleDestroy()
     m_created = false;
     for (DataSet *ds : dataSets())
         ds->close();
+    for (ReadDataSet *list : longLists())
+        Database::close(list->readConnection());
 }
 
 bool TDM::postEdits()
@@ -154,10 +182,15 @@ bool TDM::Reconnect()
         if (*it != RxMD && *it != RxCopy)
             (*it)->close();
 
+    closeReadConnections();
     QSqlDatabase db = database();
     db.close();
     if (!db.open()) {
         showError(Database::engineMessage(db.lastError()));
+        return false;
+    }
+    if (const QString failure = openReadConnections(); !failure.isEmpty()) {
+        showError(failure);
         return false;
     }
     // Cascading deletes of the archive are a setting of each connection.

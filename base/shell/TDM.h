@@ -73,6 +73,10 @@ public:
 private:
     bool isUsedInArchive(const char *pointer, const QVariant &key);
     void showError(const QString &message);
+    /// The lists read in batches, each on a read-only connection of its own.
+    QList<ReadDataSet *> longLists() const { return {ADOMeasure, ADOPositionDis, ADOSQL}; }
+    QString openReadConnections();
+    void closeReadConnections();
 
     QString m_connection;
     Prompts &m_prompts;

@@ -332,6 +332,20 @@ void TstBaseDm::archiveIsReadInBatchesWithDetailsByKey()
     QCOMPARE(runs->value(0, "PIndex"), f.scalar("SELECT MIN(PIndex) FROM TMeasure"));
     QCOMPARE(runs->value(0, "PTip"), f.scalar("SELECT PTip FROM TTip ORDER BY PIndex LIMIT 1"));
 
+    // A list read in part holds nobody up: the controller saves a run, this program writes.
+    f.addRuns(1);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM TMeasure").toInt(), Runs + 1);
+    QVERIFY(f.dm->ADOTip->setValue("PMaker", "Завод"));
+    QVERIFY2(f.dm->ADOTip->post(), qPrintable(f.dm->ADOTip->errorText()));
+    // A run deleted is gone from the list read again.
+    const QVariant second = runs->value(1, "PIndex");
+    QVERIFY(runs->setCurrentRow(1));
+    QVERIFY(runs->deleteCurrent());
+    QCOMPARE(runs->find("PIndex", second), -1);
+    QCOMPARE(runs->currentRow(), 1);
+    QVERIFY(runs->canFetchMore());
+    QVERIFY(f.prompts.shown().isEmpty());
+
     // The meters of the run moved to, and the results of its second meter by point.
     QVERIFY(runs->setCurrentRow(700)); // beyond the first batch: read on demand
     const QVariant run = runs->currentValue("PIndex");
@@ -343,7 +357,7 @@ void TstBaseDm::archiveIsReadInBatchesWithDetailsByKey()
     QCOMPARE(column(results, "PSecIndex"), QStringList(4, positions->currentValue("PIndex").toString()));
 
     QVERIFY(runs->last());
-    QCOMPARE(runs->rowCount(), Runs);
+    QCOMPARE(runs->rowCount(), Runs); // one saved, one deleted
     QCOMPARE(runs->currentValue("PIndex"), f.scalar("SELECT MAX(PIndex) FROM TMeasure"));
 }
 

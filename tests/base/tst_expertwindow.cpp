@@ -131,6 +131,9 @@ void TstExpertWindow::dataActionsFollowTheMaximizedChild()
     QVERIFY(c);
     m.mdiArea()->setActiveSubWindow(c);
     c->showMaximized();
+    // Its grid with the focus is the one the table actions work on.
+    QCOMPARE(m.CurrentGrid(), qobject_cast<base::DBGrid *>(c->activeControl()));
+    QVERIFY(m.CurrentGrid());
     QCOMPARE(m.ASelect->isEnabled(), select);
     QCOMPARE(m.AGReportXL->isEnabled(), groupReport);
     QCOMPARE(m.AReportXl->isEnabled(), report);
