@@ -16,6 +16,7 @@ TFSQL::TFSQL(TFExpert &frame, TDM &dm)
     auto *body = new QWidget;
     setBody(body);
     DBSQL = addGrid(QStringLiteral("DBSQL"), m_dm.ADOSQL, body);
+    DBSQL->setAccessibleName(windowTitle());
 
     auto *navigator = new DBNavigator(body);
     for (QAction *a : {navigator->DataSetInsert1, navigator->DataSetDelete1, navigator->DataSetPost1, navigator->DataSetCancel1})

@@ -38,6 +38,8 @@ TFTest::TFTest(TFExpert &frame, TDM &dm)
                              {QStringLiteral("PCountMeasure"), QStringLiteral("Кол-во изм")},
                              {QStringLiteral("PStopPoint"), QStringLiteral("Параметры")}});
 
+    DBTest->setAccessibleName(QStringLiteral("Тесты"));
+    DBTestPoint->setAccessibleName(QStringLiteral("Точки теста"));
     splitter->addWidget(DBTest);
     splitter->addWidget(DBTestPoint);
 

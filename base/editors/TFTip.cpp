@@ -19,6 +19,7 @@ TFTip::TFTip(TFExpert &frame, TDM &dm)
     DBTip = addGrid(QStringLiteral("DBTip"), m_dm.ADOTip, body, 2);
     DBTip->setColumns({{QStringLiteral("PTip"), QStringLiteral("Тип счетчика")},
                        {QStringLiteral("PIdentificator"), QStringLiteral("Идентификатор")}});
+    DBTip->setAccessibleName(windowTitle());
 
     auto *navigator = new DBNavigator(body);
     for (QAction *a : {navigator->DataSetInsert1, navigator->DataSetDelete1, navigator->DataSetPost1, navigator->DataSetCancel1})
