@@ -17,6 +17,8 @@
 #include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QMdiArea>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 class TstBaseStart : public QObject
@@ -26,6 +28,7 @@ private slots:
     void soundStartShowsTheMainWindow();
     void missingDatabaseIsReportedAndNotCreated();
     void secondCopyIsRefusedWhileTheControllerMayRun();
+    void datasetThatCannotOpenEndsTheProgram();
     void childrenComeInTheirOrder();
     void theFirstMaximizedChildEndsUpActive_data();
     void theFirstMaximizedChildEndsUpActive();
@@ -86,6 +89,28 @@ void TstBaseStart::secondCopyIsRefusedWhileTheControllerMayRun()
         p->kill();
         p->waitForFinished();
     }
+}
+
+void TstBaseStart::datasetThatCannotOpenEndsTheProgram()
+{
+    fixtures::WorkDir dir(true, true);
+    {
+        // A file of another make: the tables are there, a column the run list joins is not.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "broken");
+        db.setDatabaseName(dir.databasePath());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("ALTER TABLE TTest RENAME COLUMN PNameTable TO PName"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("broken");
+    fixtures::UseWorkDir use(dir);
+    ScriptedPrompts prompts;
+    int exitCode = 0;
+    QVERIFY(!base::startBase(prompts, &exitCode));
+    QCOMPARE(exitCode, 1);
+    QCOMPARE(prompts.shown().size(), 1);
+    QCOMPARE(prompts.shown().first().caption, QString("База данных TK710"));
+    QVERIFY2(prompts.lastText().contains("PNameTable"), qPrintable(prompts.lastText()));
 }
 
 void TstBaseStart::childrenComeInTheirOrder()
