@@ -15,7 +15,7 @@ namespace base {
 class ReadModel : public QSqlQueryModel
 {
 public:
-    ReadModel(ReadDataSet &ds) : QSqlQueryModel(&ds), m_ds(ds) {}
+    explicit ReadModel(ReadDataSet &ds) : QSqlQueryModel(&ds), m_ds(ds) {}
 
     bool isFlag(int column) const { return record().field(column).metaType().id() == QMetaType::Bool; }
 
