@@ -2,13 +2,16 @@
 // right-click menu of the grids, the settings, the about box, the help and the window list.
 #include "base/shell/TFExpert.h"
 
+#include "base/reports/ArchiveProtocols.h"
 #include "base/shell/BaseStart.h"
 #include "base/shell/DBGrid.h"
+#include "base/shell/GridPrint.h"
 #include "base/shell/HelpWindow.h"
 #include "base/shell/ReadDataSet.h"
 #include "base/shell/SFAbout.h"
 #include "base/shell/SFDataProt.h"
 #include "base/shell/TDM.h"
+#include "base/shell/TableExport.h"
 #include "base/shell/TFUsers.h"
 #include "common/Prompts.h"
 #include "common/RegistryIni.h"
@@ -37,14 +40,14 @@ void TFExpert::AGReportXLExecute()
     // Without archived runs there is nothing to print, and nothing is said.
     if (!m_dm || m_dm->ADOMeasure->isEmpty())
         return;
-    notYetAvailable(); // the group protocol of the current run
+    buildGroupProtocol(*this);
 }
 
 void TFExpert::AReportXlExecute()
 {
     if (!m_dm || m_dm->ADOMeasure->isEmpty() || m_dm->ADOPosition->isEmpty())
         return;
-    notYetAvailable(); // the protocol of the current meter
+    buildSingleProtocol(*this);
 }
 
 void TFExpert::ARefrechExecute()
@@ -64,25 +67,25 @@ void TFExpert::ASelectAllExecute()
 void TFExpert::AExportTableExecute()
 {
     if (m_currentGrid)
-        notYetAvailable(); // export of the current grid's table
+        exportTable(*this, *m_currentGrid);
 }
 
 void TFExpert::ASaveAsExecute()
 {
     if (m_currentGrid)
-        notYetAvailable(); // the current grid saved as text, CSV, HTML, RTF or workbook
+        saveGridAs(*this, *m_currentGrid);
 }
 
 void TFExpert::APrintExecute()
 {
     if (m_currentGrid)
-        notYetAvailable(); // the current grid printed
+        printGrid(*this, *m_currentGrid);
 }
 
 void TFExpert::APrintviewExecute()
 {
     if (m_currentGrid)
-        notYetAvailable(); // the current grid's print preview
+        previewGrid(*this, *m_currentGrid);
 }
 
 void TFExpert::TBPopupMenu1Popup(DBGrid *grid)
