@@ -58,12 +58,13 @@ run_demo() {
         # The demo database's first meter type as the filter and its first test chosen.
         printf '[SoftWare\\TK710 v2.0\\confStend]\nComNo=2\nComPort=%s\ntipf=1\ntest=1\n' 'Имитатор установки' > "$TK710_REGISTRY_FILE"
     fi
-    # The database program and the protocol templates are in the working folder, as on a
-    # bench PC.
+    # The database program, its help and the protocol templates are in the working folder,
+    # as on a bench PC.
     ln -sf "$ROOT/build/bin/BaseTK710" "$demo/BaseTK710"
     for template in "$ROOT"/build/bin/*.xlsx; do
         ln -sf "$template" "$demo/"
     done
+    ln -sfn "$ROOT/build/bin/help" "$demo/help"
     say "Starting TK710 in $demo"
     cd "$demo"
     exec "$ROOT/build/bin/TK710"
