@@ -1,0 +1,57 @@
+#include "base/editors/TitleSort.h"
+
+#include "base/shell/DBGrid.h"
+#include "base/shell/EditDataSet.h"
+
+#include <QHash>
+#include <QHeaderView>
+
+#include <memory>
+
+namespace base {
+
+namespace {
+
+struct Markers
+{
+    QHash<int, Qt::SortOrder> byColumn;
+    int shown = -1; ///< the column whose marker the header shows
+
+    void show(QHeaderView &header) const
+    {
+        // The header flips its marker on a click by itself; it shows ours.
+        if (shown < 0) {
+            header.setSortIndicatorShown(false);
+            return;
+        }
+        header.setSortIndicator(shown, byColumn.value(shown));
+        header.setSortIndicatorShown(true);
+    }
+};
+
+} // namespace
+
+void sortByTitleClicks(DBGrid &grid, EditDataSet &dataSet)
+{
+    auto markers = std::make_shared<Markers>();
+    // "PTip ASC": the marker of the sort it came with.
+    const QStringList first = dataSet.sort().split(QLatin1Char(',')).value(0).simplified().split(QLatin1Char(' '));
+    if (const int column = dataSet.fieldIndex(first.value(0)); column >= 0) {
+        const bool descending = first.value(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        markers->byColumn.insert(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        markers->shown = column;
+    }
+    markers->show(*grid.horizontalHeader());
+    QObject::connect(grid.horizontalHeader(), &QHeaderView::sectionClicked, &grid, [&grid, &dataSet, markers](int column) {
+        const QString field = dataSet.fieldNames().value(column);
+        const bool descending = markers->byColumn.value(column, Qt::DescendingOrder) == Qt::AscendingOrder;
+        // A row that cannot be posted keeps the old order, and its marker.
+        if (!field.isEmpty() && dataSet.setSort(field + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")))) {
+            markers->byColumn.insert(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            markers->shown = column;
+        }
+        markers->show(*grid.horizontalHeader());
+    });
+}
+
+} // namespace base
