@@ -1,5 +1,9 @@
 #include "base/editors/TFTest.h"
 
+#include "base/editors/ColumnFormats.h"
+#include "base/editors/SpecialTestsPanel.h"
+#include "base/editors/TestRules.h"
+#include "base/editors/TitleSort.h"
 #include "base/shell/DBGrid.h"
 #include "base/shell/DBNavigator.h"
 #include "base/shell/EditDataSet.h"
@@ -7,24 +11,77 @@
 #include "base/shell/TDM.h"
 #include "base/shell/TFExpert.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QHBoxLayout>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace base {
 
 TFTest::TFTest(TFExpert &frame, TDM &dm)
-    : ExpertChild(frame, QStringLiteral("TFTest"), QStringLiteral("Тесты"), 5, {}), m_dm(dm)
+    : ExpertChild(frame, QStringLiteral("TFTest"), QStringLiteral("Тесты"), 5, {}), m_dm(dm),
+      m_rules(std::make_unique<TestRules>(dm, frame.prompts()))
 {
     auto *body = new QWidget;
     setBody(body);
-    auto *splitter = new QSplitter(Qt::Vertical, body);
-    splitter->setObjectName(QStringLiteral("Splitter1"));
+    auto *navigator = new DBNavigator(body);
+    Splitter1 = new QSplitter(Qt::Vertical, body);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
 
-    DBTest = addGrid(QStringLiteral("DBTest"), m_dm.ADOTest, body, 2);
+    // Upper half: the tests, their special tests beside them.
+    auto *tests = new QWidget(Splitter1);
+    tests->setObjectName(QStringLiteral("PTests"));
+    DBTest = addGrid(QStringLiteral("DBTest"), m_dm.ADOTest, tests, 2);
     DBTest->setColumns({{QStringLiteral("PNameTable"), QStringLiteral("Имя теста")},
                         {QStringLiteral("PDescription"), QStringLiteral("Описание теста")}});
-    DBTestPoint = addGrid(QStringLiteral("DBTestPoint"), m_dm.ADOTestPoint, body);
+    DBTest->setAccessibleName(QStringLiteral("Тесты"));
+    DBTest->setEditable(true);
+    sortByTitleClicks(*DBTest, *m_dm.ADOTest);
+    PSpecial = new SpecialTestsPanel(*m_dm.ADOTest, tests);
+    auto *testsLayout = new QHBoxLayout(tests);
+    testsLayout->setContentsMargins(0, 0, 0, 0);
+    testsLayout->addWidget(DBTest, 1);
+    testsLayout->addWidget(PSpecial);
+
+    // Lower half: the points of the current test.
+    buildPointsGrid();
+    Splitter1->addWidget(tests);
+    Splitter1->addWidget(DBTestPoint);
+
+    Acopy = new QAction(QStringLiteral("Копировать"), this);
+    Acopy->setObjectName(QStringLiteral("Acopy"));
+    Acopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    APaste = new QAction(QStringLiteral("Вставить"), this);
+    APaste->setObjectName(QStringLiteral("APaste"));
+    APaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    for (QAction *a : {Acopy, APaste}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        DBTestPoint->addAction(a);
+    }
+    connect(Acopy, &QAction::triggered, this, &TFTest::AcopyExecute);
+    connect(APaste, &QAction::triggered, this, &TFTest::APasteExecute);
+    frame.registerRowClipboard({DBTestPoint, Acopy, APaste, [this] { return !m_dm.RxCopy->isEmpty(); }});
+    connect(m_dm.RxCopy->model(), &QAbstractItemModel::modelReset, this, &TFTest::updateClipboardActions);
+    connect(m_dm.RxCopy->model(), &QAbstractItemModel::rowsInserted, this, &TFTest::updateClipboardActions);
+    updateClipboardActions();
+
+    connect(navigator->DataSetDelete1, &QAction::triggered, this, &TFTest::DataSetDelete1Execute);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator);
+    layout->addWidget(Splitter1);
+    setNavigator(navigator);
+    for (QWidget *control : PSpecial->controls())
+        control->installEventFilter(this);
+}
+
+TFTest::~TFTest() = default;
+
+void TFTest::buildPointsGrid()
+{
+    DBTestPoint = addGrid(QStringLiteral("DBTestPoint"), m_dm.ADOTestPoint, Splitter1);
     DBTestPoint->setColumns({{QStringLiteral("PNumPoint1"), QStringLiteral("№ Точки")},
                              {QStringLiteral("PPersentU"), QStringLiteral("%U")},
                              {QStringLiteral("PPersentI"), QStringLiteral("%I")},
@@ -37,33 +94,15 @@ TFTest::TFTest(TFExpert &frame, TDM &dm)
                              {QStringLiteral("PMeasureMin"), QStringLiteral("% min")},
                              {QStringLiteral("PCountMeasure"), QStringLiteral("Кол-во изм")},
                              {QStringLiteral("PStopPoint"), QStringLiteral("Параметры")}});
-
-    DBTest->setAccessibleName(QStringLiteral("Тесты"));
     DBTestPoint->setAccessibleName(QStringLiteral("Точки теста"));
-    splitter->addWidget(DBTest);
-    splitter->addWidget(DBTestPoint);
-
-    Acopy = new QAction(QStringLiteral("Копировать"), this);
-    Acopy->setObjectName(QStringLiteral("Acopy"));
-    Acopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    APaste = new QAction(QStringLiteral("Вставить"), this);
-    APaste->setObjectName(QStringLiteral("APaste"));
-    APaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    for (QAction *a : {Acopy, APaste}) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        DBTestPoint->addAction(a);
-        connect(a, &QAction::triggered, &frame, &TFExpert::notYetAvailable); // copy and paste of points
-    }
-    frame.registerRowClipboard({DBTestPoint, Acopy, APaste, [this] { return !m_dm.RxCopy->isEmpty(); }});
-
-    auto *navigator = new DBNavigator(body);
-    for (QAction *a : {navigator->DataSetInsert1, navigator->DataSetDelete1, navigator->DataSetPost1, navigator->DataSetCancel1})
-        a->setVisible(false); // the editing comes with the editor
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(navigator);
-    layout->addWidget(splitter);
-    setNavigator(navigator);
+    DBTestPoint->setEditable(true);
+    ColumnFormat::centred(*DBTestPoint, QStringLiteral("PNumPoint1"));
+    ColumnFormat::fixed(*DBTestPoint, QStringLiteral("PPersentI"), 1);
+    ColumnFormat::list(*DBTestPoint, QStringLiteral("PLC"),
+                       {{0, QStringLiteral("*")}, {1, QStringLiteral("L")}, {2, QStringLiteral("C")}});
+    ColumnFormat::list(*DBTestPoint, QStringLiteral("PStopPoint"),
+                       {{0, QStringLiteral("Без останова")}, {1, QStringLiteral("С остановом")},
+                        {2, QStringLiteral("Останов с выкл")}});
 }
 
 } // namespace base
