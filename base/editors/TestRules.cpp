@@ -192,36 +192,38 @@ RowDeletion TestRules::deleteTest(DataSet &)
 {
     EditDataSet &tests = *m_dm.ADOTest;
     const QVariant key = tests.currentValue(QStringLiteral("PIndex"));
+    QString failure;
+    bool used = false;
     {
         // The look-up and the delete under one write lock: a run saved meanwhile either
-        // comes first and keeps the test, or waits until the test is gone.
+        // comes first and keeps the test, or waits until the test is gone. What is to be
+        // told is told once the lock is given back, as the controller may be saving a run.
         WriteTransaction t(m_dm.database());
-        if (!t.isActive()) {
-            showError(t.error());
-            return RowDeletion::Failed;
-        }
-        if (!m_dm.isTestUsedInArchive(key)) {
+        if (!t.isActive())
+            failure = t.error();
+        else if (!(used = m_dm.isTestUsedInArchive(key))) {
             // A point being typed goes with the others.
             m_dm.ADOTestPoint->cancel();
             QSqlQuery q(m_dm.database());
             q.prepare(QStringLiteral("DELETE FROM TTestPoint WHERE PSecIndex = ?"));
             q.addBindValue(key);
-            if (!q.exec()) {
-                showError(Database::engineMessage(q.lastError()));
-                return RowDeletion::Failed;
-            }
-            if (!tests.deleteCurrent())
+            if (!q.exec())
+                failure = Database::engineMessage(q.lastError());
+            else if (!tests.deleteCurrent())
                 return RowDeletion::Failed; // shown by the data module
-            if (!t.commit()) {
-                showError(t.error());
-                return RowDeletion::Failed;
-            }
-            return RowDeletion::Deleted;
+            else if (!t.commit())
+                failure = t.error();
         }
     }
-    // Told once the write lock is given back: the controller may be saving a run.
-    m_prompts.plain(BaseTitle, TestInArchive);
-    return RowDeletion::Kept;
+    if (!failure.isEmpty()) {
+        showError(failure);
+        return RowDeletion::Failed;
+    }
+    if (used) {
+        m_prompts.plain(BaseTitle, TestInArchive);
+        return RowDeletion::Kept;
+    }
+    return RowDeletion::Deleted;
 }
 
 RowDeletion TestRules::deletePoint(DataSet &points)

@@ -451,6 +451,16 @@ void TstTestEditor::deletingAllTestsKeepsThoseInTheArchive()
     QCOMPARE(e.w.prompts.texts(), QStringList{DeleteQuestion});
     QCOMPARE(e.column("SELECT PIndex FROM TTest"), QList<qlonglong>{1});
     QCOMPARE(e.scalar("SELECT COUNT(*) FROM TTestPoint WHERE PSecIndex = ?", {third}).toInt(), 0);
+
+    // A test the database refuses to delete keeps its points too.
+    e.run("DELETE FROM TMeasure");
+    e.run("CREATE TRIGGER KeepTests BEFORE DELETE ON TTest BEGIN SELECT RAISE(ABORT, 'tests are kept'); END");
+    e.w.prompts.clear();
+    e.t->DataSetDelete1Execute();
+    QCOMPARE(e.w.prompts.shown().size(), 2);
+    QVERIFY2(e.w.prompts.texts().last().contains("tests are kept"), qPrintable(e.w.prompts.texts().join(" / ")));
+    QCOMPARE(e.numbersOf(1), (QList<qlonglong>{1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(values(e.points(), "PNumPoint1"), (QList<qlonglong>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 // ---- the special tests ---------------------------------------------------------------------
