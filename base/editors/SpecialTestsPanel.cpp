@@ -118,6 +118,7 @@ SpecialTestsPanel::Group SpecialTestsPanel::makeGroup(const Names &n, bool count
         auto *energyLayout = new QHBoxLayout(energy);
         energyLayout->setContentsMargins(0, 0, 0, 0);
         DBNumberEdit *kWh = number(energy, QStringLiteral("PCountEnergy") + n.tail, QStringLiteral("Энергия, кВт*ч"), 300, 4);
+        // kWh to four places; a dose is never below 0.2 Wh.
         kWh->setRange(0.0002, 300, 4).setStep(0.0001);
         energyLayout->addWidget(label(QStringLiteral("Энергия"), energy, kWh));
         energyLayout->addWidget(kWh);
