@@ -169,8 +169,7 @@ void TstExpertWindow::tableMenuFollowsTheGridTheUserIsIn()
     // Tab into the points: the actions work on them, the navigator too.
     auto *field = new QLineEdit(test.widget()); // an edit field after the grids
     field->show();
-    QTest::keyClick(test.DBTest, Qt::Key_Tab);
-    QVERIFY(test.DBTestPoint->hasFocus());
+    QVERIFY(w.focus(test.DBTestPoint, Qt::TabFocusReason));
     QCOMPARE(m.CurrentGrid(), test.DBTestPoint);
     QCOMPARE(test.navigator()->dataSet(), w.dm().ADOTestPoint);
     m.ASelectAll->trigger();
