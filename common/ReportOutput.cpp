@@ -43,4 +43,15 @@ bool openWorkbook(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+QString openMadeWorkbooks(const RegistryIni &registry, const QStringList &paths)
+{
+    if (!openAfterMaking(registry))
+        return {};
+    QStringList unopened;
+    for (const QString &path : paths)
+        if (!openWorkbook(path))
+            unopened << QDir::toNativeSeparators(path);
+    return unopened.isEmpty() ? QString() : QStringLiteral("Протокол сохранен: ") + unopened.join(QLatin1Char('\n'));
+}
+
 } // namespace reports

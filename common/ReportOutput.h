@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class RegistryIni;
 
@@ -25,5 +26,10 @@ bool openAfterMaking(const RegistryIni &registry);
 
 /// Opens the workbook with the desktop's default application; false when none took it.
 bool openWorkbook(const QString &path);
+
+/// Opens the workbooks just made, unless that is turned off. Empty when nothing is left to
+/// say; else the message telling where the ones no program took are ("Протокол сохранен: "
+/// and their paths, one a line), so the operator still finds them.
+QString openMadeWorkbooks(const RegistryIni &registry, const QStringList &paths);
 
 } // namespace reports

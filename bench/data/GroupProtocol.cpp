@@ -2,6 +2,7 @@
 #include "bench/data/GroupProtocol.h"
 
 #include "bench/data/ArchiveWriter.h"
+#include "common/ProtocolTable.h"
 #include "common/UTools.h"
 
 #include <cmath>
@@ -10,14 +11,14 @@ namespace bench::protocol {
 
 namespace {
 
+static_assert(MaxPositions == reports::MaxProtocolPositions, "a table column for every position of a stand");
+
 constexpr int ErrorPoint = 0, Sensitivity = 1, Creep = 2, RegisterTariff1 = 3, RegisterTariff2 = 4, WarmUp = 5;
-constexpr int FirstPositionColumn = 15; ///< MeasureSKO1
 
-const QString Fit = QStringLiteral("Годен");
-const QString NotFit = QStringLiteral("Не Годен");
-
-// Widths of the text columns: a longer text is cut.
-constexpr int KmWidth = 6, TimeSWidth = 10, TimeMWidth = 20, ModeWidth = 5, InverseWidth = 4, ValueWidth = 20;
+using reports::Fit;
+using reports::NotFit;
+using reports::KmWidth, reports::TimeSWidth, reports::TimeMWidth, reports::ModeWidth, reports::InverseWidth,
+    reports::ValueWidth;
 
 QString modeText(int mode)
 {
@@ -31,26 +32,15 @@ QString cut(const QString &text, int width)
     return text.left(width);
 }
 
-int skoColumn(int position) { return FirstPositionColumn + position - 1; }
-int averageColumn(int position) { return FirstPositionColumn + MaxPositions + position - 1; }
-int resultColumn(int position) { return FirstPositionColumn + 2 * MaxPositions + position - 1; }
+int skoColumn(int position) { return reports::column::sko(position); }
+int averageColumn(int position) { return reports::column::average(position); }
+int resultColumn(int position) { return reports::column::result(position); }
 
 } // namespace
 
 const QStringList &tableColumns()
 {
-    static const QStringList columns = [] {
-        QStringList c{QStringLiteral("PIndex"),      QStringLiteral("NumPoint"),   QStringLiteral("PersentU"),
-                      QStringLiteral("PersentI"),    QStringLiteral("U"),          QStringLiteral("I"),
-                      QStringLiteral("KM"),          QStringLiteral("Angle"),      QStringLiteral("TimeS"),
-                      QStringLiteral("TimeM"),       QStringLiteral("MeasureMax"), QStringLiteral("MeasureMin"),
-                      QStringLiteral("CountMeasure"), QStringLiteral("Mode"),      QStringLiteral("InverseTok")};
-        for (const char *stem : {"MeasureSKO", "MeasureAverage", "Result"})
-            for (int n = 1; n <= MaxPositions; ++n)
-                c << QString::fromLatin1(stem) + QString::number(n);
-        return c;
-    }();
-    return columns;
+    return reports::tableColumns();
 }
 
 QString valueText(double value)
@@ -142,11 +132,7 @@ QList<QVariantList> tableRows(const QList<Step> &steps, const ResultsBuffer &res
 
 QStringList headerFields(int countCH)
 {
-    QStringList fields{QStringLiteral("NumProtokol"), QStringLiteral("NumUst"), QStringLiteral("NumStend"),
-                       QStringLiteral("EntTest"),     QStringLiteral("MakerTest"), QStringLiteral("Tip"),
-                       QStringLiteral("Ident"),       QStringLiteral("Unom"),   QStringLiteral("Inom"),
-                       QStringLiteral("ReductRate"),  QStringLiteral("Maker"),  QStringLiteral("ClassT"),
-                       QStringLiteral("CenaDel"),     QStringLiteral("Imax")};
+    QStringList fields = reports::headHeaderFields();
     for (int n = 1; n <= 6; ++n)
         fields << QStringLiteral("Result%1").arg(n);
     for (int n = 1; n <= countCH && n <= MaxPositions; ++n)

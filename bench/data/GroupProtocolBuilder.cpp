@@ -1,6 +1,7 @@
 #include "bench/data/GroupProtocolBuilder.h"
 
 #include "bench/data/TFdataReport.h"
+#include "common/ProtocolTable.h"
 #include "common/ReportEngine.h"
 #include "common/ReportOutput.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int FirstHeaderResult = 14; ///< Result1 .. Result6 of the header
 constexpr int FirstSerialNumber = 20; ///< NumCh1 ..
-constexpr int FirstTableResult = 15 + 2 * MaxPositions; ///< Result1 of the table
+constexpr int FirstTableResult = reports::column::result(1); ///< Result1 of the table
 
 } // namespace
 
@@ -28,9 +29,7 @@ QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataRepo
         return QStringLiteral("ГРУППОВОЙ  ПРОТОКОЛ  ПОВЕРКИ  № ") + form.ENumProt->text() + QStringLiteral("  ОТ  ") +
                QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     case 1:
-        return QStringLiteral("установка типа TK710, № ") + form.ENumUst->text() +
-               QStringLiteral(" (свидетельство о поверке № ") + form.ENumSv->text() + QStringLiteral(" от ") +
-               form.Eot->text() + QStringLiteral(", срок действия до ") + form.EDo->text() + QStringLiteral(").");
+        return reports::installationText(form.settings());
     case 2: return QStringLiteral("Стенд №") + QString::number(stand);
     case 3: return form.EPPover->text();
     case 4: return QStringLiteral("Поверку произвел: ") + form.EMakerPov->text();

@@ -274,15 +274,9 @@ void TFTest::BReportClick()
                                             QDir::current().filePath(QStringLiteral("GReport.xlsx")), folder);
     if (failure.isEmpty())
         failure = made.failure;
-    if (reports::openAfterMaking(m_main.registry())) {
-        // Without a spreadsheet program the operator at least learns where the workbooks are.
-        QStringList unopened;
-        for (const QString &path : made.workbooks)
-            if (!reports::openWorkbook(path))
-                unopened << QDir::toNativeSeparators(path);
-        if (!unopened.isEmpty())
-            m_prompts.information(QString(), QStringLiteral("Протокол сохранен: ") + unopened.join(QLatin1Char('\n')));
-    }
+    // Without a spreadsheet program the operator at least learns where the workbooks are.
+    if (const QString unopened = reports::openMadeWorkbooks(m_main.registry(), made.workbooks); !unopened.isEmpty())
+        m_prompts.information(QString(), unopened);
     if (!failure.isEmpty())
         m_prompts.error(QStringLiteral("Ошибка"), QStringLiteral("Групповой протокол не создан: ") + failure);
 }

@@ -1,0 +1,40 @@
+#include "common/ProtocolTable.h"
+
+#include "common/ProtocolSettings.h"
+
+namespace reports {
+
+const QStringList &tableColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c{QStringLiteral("PIndex"),      QStringLiteral("NumPoint"),   QStringLiteral("PersentU"),
+                      QStringLiteral("PersentI"),    QStringLiteral("U"),          QStringLiteral("I"),
+                      QStringLiteral("KM"),          QStringLiteral("Angle"),      QStringLiteral("TimeS"),
+                      QStringLiteral("TimeM"),       QStringLiteral("MeasureMax"), QStringLiteral("MeasureMin"),
+                      QStringLiteral("CountMeasure"), QStringLiteral("Mode"),      QStringLiteral("InverseTok")};
+        for (const char *stem : {"MeasureSKO", "MeasureAverage", "Result"})
+            for (int n = 1; n <= MaxProtocolPositions; ++n)
+                c << QString::fromLatin1(stem) + QString::number(n);
+        return c;
+    }();
+    return columns;
+}
+
+const QStringList &headHeaderFields()
+{
+    static const QStringList fields{QStringLiteral("NumProtokol"), QStringLiteral("NumUst"),    QStringLiteral("NumStend"),
+                                    QStringLiteral("EntTest"),     QStringLiteral("MakerTest"), QStringLiteral("Tip"),
+                                    QStringLiteral("Ident"),       QStringLiteral("Unom"),      QStringLiteral("Inom"),
+                                    QStringLiteral("ReductRate"),  QStringLiteral("Maker"),     QStringLiteral("ClassT"),
+                                    QStringLiteral("CenaDel"),     QStringLiteral("Imax")};
+    return fields;
+}
+
+QString installationText(const ProtocolSettings &s)
+{
+    return QStringLiteral("установка типа TK710, № ") + s.installationNumber +
+           QStringLiteral(" (свидетельство о поверке № ") + s.certificateNumber + QStringLiteral(" от ") + s.validFrom +
+           QStringLiteral(", срок действия до ") + s.validUntil + QStringLiteral(").");
+}
+
+} // namespace reports
