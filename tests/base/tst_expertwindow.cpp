@@ -299,7 +299,10 @@ void TstExpertWindow::laterFunctionsSaySoOnlyWhereTheyWouldAct()
     m.ARefrech->trigger();
     m.AGReportXL->trigger();
     m.AReportXl->trigger();
-    QCOMPARE(w.prompts.texts(), QStringList(2, base::NotYetAvailableText));
+    // Each says why it made nothing here: the run has no results, the folder no template.
+    QCOMPARE(w.prompts.shown().size(), 2);
+    QVERIFY(w.prompts.texts()[0].startsWith("Групповой протокол не создан: "));
+    QVERIFY(w.prompts.texts()[1].startsWith("Протокол не создан: "));
 }
 
 void TstExpertWindow::gridStaysOnARowThatCannotBeLeft()
