@@ -102,8 +102,8 @@ TFTip::TFTip(TFExpert &frame, TDM &dm)
     buildParams(PParams);
 
     auto *panes = new QHBoxLayout;
-    panes->addWidget(DBTip, 1);
-    panes->addWidget(PParams);
+    panes->addWidget(DBTip, 3);
+    panes->addWidget(PParams, 2);
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator);
@@ -163,6 +163,7 @@ void TFTip::buildParams(QWidget *parent)
     list(QStringLiteral("Энергия"), "PEnergy", {{1, QStringLiteral("Активная")}, {2, QStringLiteral("Реактивная")}},
          QStringLiteral("DBComboEnergy"), false);
     grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1); // the fields take the panel's width: a maker's name shows whole
 }
 
 bool TFTip::eventFilter(QObject *watched, QEvent *event)

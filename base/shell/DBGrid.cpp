@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace base {
 
 namespace {
@@ -115,6 +117,8 @@ void DBGrid::applyColumns()
         header->moveSection(header->visualIndex(logical), i);
         if (m_columns[i].width > 0)
             setColumnWidth(logical, m_columns[i].width);
+        else // no width given or kept: wide enough for its title and the rows on screen
+            setColumnWidth(logical, std::max(header->sectionSizeHint(logical), sizeHintForColumn(logical)));
     }
 }
 
