@@ -1,6 +1,9 @@
-// "Архив": the archived runs (DBTest), the meters of the current run (DBPosition) and the
-// point results of the current meter (DBResult), for now to look at. While it is maximized
-// the two protocols can be made.
+// "Архив": what the controller stored about past verifications, three levels deep. DBTest
+// lists the runs (a title click sorts them by that column), DBPosition the meters of the
+// current run with their verdicts, DBResult the point results of the current meter, an
+// error outside its limits in light red. Nothing can be typed; rows can be deleted, a run
+// or a meter with everything stored under it. While the window is maximized the two
+// protocols of the current run and meter can be made.
 #pragma once
 
 #include "base/shell/ExpertChild.h"
@@ -19,6 +22,12 @@ public:
     DBGrid *DBTest;     ///< ADOMeasure: one row per run
     DBGrid *DBPosition; ///< ADOPosition: the meters of the current run
     DBGrid *DBResult;   ///< ADOResult: the results of the current meter
+
+    /// "Удалить запись" (Ctrl+Del) while one of the grids is the active control: after one
+    /// question, the selected rows (or all rows, or the current one) in one transaction,
+    /// with the meters and results stored under them. A failure is shown and deletes
+    /// nothing. The grid is read again and its selection cleared.
+    void DataSetDelete1Execute();
 
 private:
     TDM &m_dm;

@@ -144,7 +144,7 @@ bool ReadDataSet::setSort(const QString &sort)
     return false;
 }
 
-QString ReadDataSet::statement() const
+QString ReadDataSet::statement(bool ordered) const
 {
     QString sql = m_select;
     QStringList conditions;
@@ -154,7 +154,7 @@ QString ReadDataSet::statement() const
         conditions << m_linkField + QStringLiteral(" = ?");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    QString orderBy = m_orderBy;
+    QString orderBy = ordered ? m_orderBy : QString();
     if (!orderBy.isEmpty() && !keyField().isEmpty()) {
         // The key closes the order, so rows of equal sort values come in one order.
         bool keyInOrder = false;
@@ -168,6 +168,14 @@ QString ReadDataSet::statement() const
     return sql;
 }
 
+void ReadDataSet::bindValues(QSqlQuery &q) const
+{
+    for (const QVariant &v : std::as_const(m_values))
+        q.addBindValue(v);
+    if (m_master)
+        q.addBindValue(m_master->currentValue(m_masterField));
+}
+
 QSqlDatabase ReadDataSet::readDatabase() const
 {
     return m_readConnection.isEmpty() ? m_db : QSqlDatabase::database(m_readConnection, false);
@@ -179,13 +187,18 @@ QString ReadDataSet::runQuery()
     // connection would otherwise see the database as it was when the old one began.
     if (QSqlQuery old = m_model->query(); old.isActive())
         old.finish();
+    // Keys only grow, so the newest row now bounds what deleting "all rows" may take.
+    if (!m_uniqueTable.isEmpty() && !keyField().isEmpty()) {
+        QSqlQuery top(readDatabase());
+        top.setForwardOnly(true);
+        if (!top.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyField(), m_uniqueTable)))
+            return Database::engineMessage(top.lastError());
+        m_keyLimit = top.next() ? top.value(0) : QVariant();
+    }
     QSqlQuery q(readDatabase());
     if (!q.prepare(statement()))
         return Database::engineMessage(q.lastError());
-    for (const QVariant &v : std::as_const(m_values))
-        q.addBindValue(v);
-    if (m_master)
-        q.addBindValue(m_master->currentValue(m_masterField));
+    bindValues(q);
     if (!q.exec())
         return Database::engineMessage(q.lastError());
     m_model->setQuery(std::move(q)); // reads the first batch
@@ -282,6 +295,32 @@ bool ReadDataSet::deleteRows(const QList<int> &rows)
             return fail(transaction.error());
     }
     if (!reread(QVariant(), firstRow))
+        return fail(errorText());
+    return true;
+}
+
+bool ReadDataSet::deleteAll()
+{
+    if (!canDelete())
+        return false;
+    {
+        WriteTransaction transaction(m_db);
+        if (!transaction.isActive())
+            return fail(transaction.error());
+        // One statement over the list's own condition: the rows not yet read are never read.
+        QSqlQuery q(m_db);
+        if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 <= ? AND %2 IN (SELECT %2 FROM (%3))")
+                           .arg(m_uniqueTable, keyField(), statement(false))))
+            return fail(Database::engineMessage(q.lastError()));
+        q.addBindValue(m_keyLimit);
+        bindValues(q);
+        if (!q.exec())
+            return fail(Database::engineMessage(q.lastError()));
+        q.finish();
+        if (!transaction.commit())
+            return fail(transaction.error());
+    }
+    if (!reread(QVariant(), 0))
         return fail(errorText());
     return true;
 }

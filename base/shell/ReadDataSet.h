@@ -16,6 +16,8 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 
+class QSqlQuery;
+
 namespace base {
 
 class ReadModel;
@@ -65,12 +67,17 @@ public:
     bool deleteCurrent() override;
     /// Deletes these rows in one write transaction (all or none), then reads again.
     bool deleteRows(const QList<int> &rows);
+    /// Deletes every row of the list, also those not yet read, with one statement (all or
+    /// none), then reads again. A row another program added after the list was read is not
+    /// one the user saw, and stays.
+    bool deleteAll();
 
 protected:
     bool fetchTo(int row) override;
 
 private:
-    QString statement() const;
+    QString statement(bool ordered = true) const;
+    void bindValues(QSqlQuery &q) const;
     QSqlDatabase readDatabase() const;
     QString runQuery();
     void followMaster();
@@ -83,6 +90,7 @@ private:
     DataSet *m_master = nullptr;
     QString m_linkField, m_masterField;
     QString m_readConnection;
+    QVariant m_keyLimit; ///< the unique table's largest key when the list was read
 };
 
 } // namespace base

@@ -1,0 +1,62 @@
+// How the archive browser's grids show their cells: the meters' verdict codes as words,
+// the point results centred with each error outside its own limits in light red.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QStyledItemDelegate>
+
+class QColor;
+
+namespace base {
+
+class DBGrid;
+
+/// Light red of a result outside its limits, as the run window paints a failed reading.
+QColor outsideLimitsColor();
+
+/// A result lies outside its own limits: above `measureMax` or below `measureMin`, the rule
+/// that judged the meter when its run was saved. An empty limit counts as 0, as the
+/// controller read it; an empty error has nothing to judge.
+bool outsideLimits(const QVariant &measure, const QVariant &measureMax, const QVariant &measureMin);
+
+/// A column of verdict codes that shows their words. The words come from displayText, so a
+/// writer that asks the column's delegate for a cell's text gets what the grid shows.
+class CodeColumn : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using Codes = QList<QPair<int, QString>>; ///< stored code, word shown
+
+    /// The column of `field` in `grid` shows the words of `codes`.
+    static CodeColumn *attach(DBGrid &grid, const QString &field, const Codes &codes);
+
+    /// The word of a stored code (or of its text); empty reads as 0; a code of no word
+    /// shows as stored.
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+
+private:
+    CodeColumn(DBGrid &grid, Codes codes);
+
+    Codes m_codes;
+};
+
+/// DBResult: every cell centred (a flag's check box too); the error highlighted when it lies
+/// outside its limits, in the selected row as well, with black text.
+class ResultCells : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    /// Becomes the delegate of `grid` (the results of a meter).
+    explicit ResultCells(DBGrid &grid);
+
+    /// The cell is the error of a result outside its limits.
+    bool isHighlighted(const QModelIndex &index) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    DBGrid &m_grid;
+};
+
+} // namespace base
