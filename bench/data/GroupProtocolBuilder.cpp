@@ -4,6 +4,7 @@
 #include "common/ProtocolTable.h"
 #include "common/ReportEngine.h"
 #include "common/ReportOutput.h"
+#include "common/ReportPdf.h"
 
 #include <QDate>
 #include <QDir>
@@ -57,6 +58,7 @@ QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataRepo
 Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &templatePath, const QString &folder)
 {
     Made made;
+    const bool pdf = reports::pdfBesideWorkbook(form.registry());
     for (int stand = 1; stand <= run.countStend && stand <= MaxStands; ++stand) {
         const TStend &s = (*run.stands)[std::size_t(stand)];
         if (!s.Present)
@@ -69,11 +71,22 @@ Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &
         header.fieldValue = [&](int index) { return headerValue(index, stand, run, form, lastRow); };
         const QString path = reports::uniqueWorkbookPath(
             folder, QStringLiteral("Групповой протокол № %1, стенд %2").arg(form.ENumProt->text()).arg(stand));
-        made.failure = makeReport(templatePath, path, header, ReportTable{tableColumns(), rows}, run.countCH);
+        const ReportTable table{tableColumns(), rows};
+        made.failure = makeReport(templatePath, path, header, table, run.countCH);
         if (!made.failure.isEmpty())
             return made;
         made.workbooks << path;
+        // The PDF before the number is raised: the header reads the form's number when asked.
+        const QString pdfFailure =
+            pdf ? reports::makeProtocolPdf(reports::pdfPathBeside(path), reports::ProtocolLayout::Group, header, table,
+                                           run.countCH)
+                : QString();
+        // The workbook went out under this number, so the next one gets the next, PDF or not.
         form.RaiseProtocolNumber();
+        if (!pdfFailure.isEmpty()) {
+            made.failure = pdfFailure;
+            return made;
+        }
     }
     return made;
 }

@@ -40,7 +40,9 @@ QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataRepo
 
 /// One workbook per present stand into `folder` from `templatePath`; the protocol number is
 /// raised after each workbook made, never for a stand that failed, and the stands after a
-/// failure get none.
+/// failure get none. With "protocolPdf" = "1" under the protocol data key each workbook gets
+/// a PDF of the same protocol beside it (a PDF that cannot be written is a failure; its
+/// workbook keeps its number).
 Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &templatePath, const QString &folder);
 
 } // namespace protocol

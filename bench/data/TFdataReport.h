@@ -26,6 +26,7 @@ public:
     void RaiseProtocolNumber();
 
     ProtocolSettings settings() const; ///< what the controls hold now
+    RegistryIni &registry() const { return m_registry; } ///< where the form keeps its data
 
     QCheckBox *CBAuto;
     QLineEdit *ENumProt, *EPPover, *EMakerPov, *ENumUst, *ENumSv, *Eot, *EDo;
