@@ -1,17 +1,115 @@
 #include "base/shell/TableExport.h"
 
+#include "base/shell/BaseStart.h"
+#include "base/shell/ExportSource.h"
+#include "base/shell/ExportTargets.h"
+#include "base/shell/GridDocument.h"
+#include "base/shell/SFTable.h"
+#include "base/shell/TDM.h"
 #include "base/shell/TFExpert.h"
+#include "common/Prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 
 namespace base {
 
-void exportTable(TFExpert &frame, DBGrid &)
+namespace {
+
+/// The dialog's own window on every platform, so that its result reads the same wherever
+/// it runs; overwriting is asked about once the file's final name is known.
+void prepareSaveDialog(QFileDialog &dialog, const QString &name, const QStringList &filters)
 {
-    frame.notYetAvailable();
+    dialog.setObjectName(name);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(filters);
 }
 
-void saveGridAs(TFExpert &frame, DBGrid &)
+/// The file chosen in an accepted dialog; empty when none was (a folder is no file).
+QString chosenFile(const QFileDialog &dialog)
 {
-    frame.notYetAvailable();
+    const QString file = dialog.selectedFiles().value(0);
+    return file.isEmpty() || QFileInfo(file).isDir() ? QString() : file;
+}
+
+/// The hour-glass while a long table is written.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void exportTable(TFExpert &frame, DBGrid &grid)
+{
+    if (!frame.dm())
+        return;
+    const std::optional<ExportSource> source = exportSourceOf(*frame.dm(), grid);
+    if (!source)
+        return;
+    QFileDialog dialog(&frame, QStringLiteral("Экспорт"));
+    prepareSaveDialog(dialog, QStringLiteral("SaveDialog1"), exportFilters());
+    if (!frame.prompts().execDialog(dialog))
+        return;
+    const QString chosen = chosenFile(dialog);
+    const std::optional<ExportTarget> target = exportTargetOfFilter(dialog.selectedNameFilter());
+    if (chosen.isEmpty() || !target)
+        return;
+    const QString file = exportFile(*target, chosen);
+
+    QString tableName;
+    if (targetHoldsTables(*target)) {
+        QString error;
+        const QStringList tables = existingTables(*target, file, &error);
+        if (!error.isEmpty()) {
+            frame.prompts().error(BaseTitle, QStringLiteral("Экспорт не выполнен: %1").arg(error));
+            return;
+        }
+        SFTable panel(&frame);
+        const QString label = *target == ExportTarget::Database ? QStringLiteral("Таблицы базы \"%1\"")
+                                                                : QStringLiteral("Таблицы книги \"%1\"");
+        panel.prepare(label.arg(QFileInfo(file).fileName()), tables);
+        if (!frame.prompts().execDialog(panel))
+            return;
+        tableName = panel.tableName();
+    }
+    QString failure;
+    {
+        BusyCursor busy;
+        failure = exportTo(frame.dm()->database(), *source, *target, file, tableName);
+    }
+    if (!failure.isEmpty())
+        frame.prompts().error(BaseTitle, QStringLiteral("Экспорт не выполнен: %1").arg(failure));
+}
+
+void saveGridAs(TFExpert &frame, DBGrid &grid)
+{
+    QFileDialog dialog(&frame, QStringLiteral("Сохранить как"));
+    prepareSaveDialog(dialog, QStringLiteral("SDTable"), saveAsFilters());
+    if (!frame.prompts().execDialog(dialog))
+        return;
+    const QString chosen = chosenFile(dialog);
+    const std::optional<SaveAsFormat> format = saveAsFormatOfFilter(dialog.selectedNameFilter());
+    if (chosen.isEmpty() || !format)
+        return;
+    // Asked here rather than in the dialog: the extension may name another file than the one
+    // the dialog saw.
+    const QString path = saveAsFile(*format, chosen);
+    if (QFileInfo::exists(path) &&
+        !frame.prompts().question(BaseTitle, QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path))))
+        return;
+    QString failure;
+    {
+        BusyCursor busy;
+        failure = saveGrid(grid, *format, path);
+    }
+    if (!failure.isEmpty())
+        frame.prompts().error(BaseTitle, QStringLiteral("Таблица не сохранена: %1").arg(failure));
 }
 
 } // namespace base

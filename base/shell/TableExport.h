@@ -1,5 +1,7 @@
 // "Экспорт" and "Сохранить как" of the current grid: the table behind the grid copied into
-// another database file, or the grid's selected rows written as a document.
+// another database file, or the grid's selected rows written as a document. Both ask for the
+// file in a save dialog; cancelling anywhere writes nothing, and a failure is shown with the
+// engine's or the library's words and leaves no file half-written.
 #pragma once
 
 namespace base {

@@ -1,0 +1,195 @@
+#include "base/shell/DbfTable.h"
+
+#include "base/shell/DosText.h"
+#include "base/shell/ExportFiles.h"
+#include "base/shell/ExportRows.h"
+#include "common/Database.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <shapefil.h>
+
+namespace base::dbf {
+
+namespace {
+
+constexpr int MaxTextWidth = 254;   ///< characters of a C field
+constexpr int MaxNumberWidth = 19;  ///< characters of an N field, sign and point included
+constexpr int MaxDecimals = 15;
+constexpr char LanguageDriver866 = 0x65; ///< Russian MS-DOS
+constexpr qint64 LanguageDriverOffset = 29;
+
+struct Field
+{
+    char type; ///< 'C', 'N', 'L'
+    int width;
+    int decimals;
+};
+
+/// A column as a dBASE field, or why it cannot be one.
+QString fieldOf(const ExportColumn &c, Field *f)
+{
+    switch (c.kind) {
+    case FieldKind::Text:
+        if (c.width > MaxTextWidth)
+            return QStringLiteral("Значение поля %1 длиннее %2 знаков: таблица dBASE его не вместит").arg(c.name).arg(MaxTextWidth);
+        *f = {'C', c.width, 0};
+        return {};
+    case FieldKind::DateTime:
+        *f = {'C', c.width, 0};
+        return {};
+    case FieldKind::Flag:
+        *f = {'L', 1, 0};
+        return {};
+    case FieldKind::Integer:
+        if (c.width > MaxNumberWidth)
+            return QStringLiteral("Число поля %1 длиннее %2 знаков: таблица dBASE его не вместит").arg(c.name).arg(MaxNumberWidth);
+        *f = {'N', c.width, 0};
+        return {};
+    case FieldKind::Real: {
+        // Decimals give way to the whole part when both do not fit.
+        const int whole = c.width - (c.decimals > 0 ? c.decimals + 1 : 0);
+        if (whole > MaxNumberWidth)
+            return QStringLiteral("Число поля %1 длиннее %2 знаков: таблица dBASE его не вместит").arg(c.name).arg(MaxNumberWidth);
+        int decimals = std::min(c.decimals, MaxDecimals);
+        if (whole + (decimals > 0 ? decimals + 1 : 0) > MaxNumberWidth)
+            decimals = std::max(0, MaxNumberWidth - whole - 1);
+        *f = {'N', whole + (decimals > 0 ? decimals + 1 : 0), decimals};
+        return {};
+    }
+    }
+    return {};
+}
+
+/// The bytes of a value in its field, or why it cannot be written. Numbers are written with
+/// '.' whatever the locale, right-aligned as dBASE keeps them; NULL is blank ('?' for L).
+QString bytesOf(const QVariant &v, const ExportColumn &c, const Field &f, QByteArray *out)
+{
+    if (v.isNull()) {
+        *out = f.type == 'L' ? QByteArray("?") : QByteArray();
+        return {};
+    }
+    switch (c.kind) {
+    case FieldKind::Text: {
+        QString unmapped;
+        const std::optional<QByteArray> bytes = dos::encode(v.toString(), &unmapped);
+        if (!bytes)
+            return QStringLiteral("Знак \"%1\" поля %2 нельзя записать в кодовой странице %3").arg(unmapped, c.name).arg(dos::CodePage);
+        if (bytes->contains('\0'))
+            return QStringLiteral("Текст поля %1 содержит нулевой знак: таблица dBASE его не вместит").arg(c.name);
+        *out = *bytes;
+        return {};
+    }
+    case FieldKind::DateTime:
+        *out = Database::dateTimeText(v.toDateTime()).toLatin1();
+        return {};
+    case FieldKind::Flag:
+        *out = v.toBool() ? QByteArray("T") : QByteArray("F");
+        return {};
+    case FieldKind::Integer:
+        *out = QByteArray::number(v.toLongLong()).rightJustified(f.width, ' ');
+        return {};
+    case FieldKind::Real:
+        *out = QByteArray::number(v.toDouble(), 'f', f.decimals).rightJustified(f.width, ' ');
+        if (out->size() > f.width)
+            return QStringLiteral("Число %1 поля %2 шире поля dBASE").arg(QString::fromLatin1(*out), c.name);
+        return {};
+    }
+    return {};
+}
+
+/// Closes the table when it goes, on every way out.
+struct Table
+{
+    DBFHandle handle = nullptr;
+    ~Table()
+    {
+        if (handle)
+            DBFClose(handle);
+    }
+};
+
+/// The version byte and the language driver byte of a written table.
+bool markHeader(const QString &path, Version version)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    // dBASE III and IV without memo differ in the version byte only.
+    const char versionByte = version == Version::IV ? 0x04 : 0x03;
+    return file.seek(0) && file.write(&versionByte, 1) == 1 && file.seek(LanguageDriverOffset) &&
+           file.write(&LanguageDriver866, 1) == 1;
+}
+
+} // namespace
+
+QString write(const ExportRows &rows, const QString &path, Version version)
+{
+    const QString shownPath = QDir::toNativeSeparators(path);
+    QList<Field> fields;
+    for (const ExportColumn &c : rows.columns()) {
+        Field f{};
+        if (QString problem = fieldOf(c, &f); !problem.isEmpty())
+            return problem;
+        fields << f;
+    }
+    QStringList sourceNames;
+    for (const ExportColumn &c : rows.columns())
+        sourceNames << c.name;
+    const QStringList names = fieldNames(sourceNames, XBASE_FLDNAME_LEN_WRITE, true);
+
+    TempSibling temp(path, QStringLiteral(".dbf"));
+    if (temp.path().isEmpty())
+        return QStringLiteral("Файл %1 не записан: %2").arg(shownPath, temp.errorString());
+    qint64 expectedSize = 0;
+    {
+        Table table;
+        table.handle = DBFCreateEx(QFile::encodeName(temp.path()).constData(), "LDID/101");
+        if (!table.handle)
+            return QStringLiteral("Файл %1 не записан").arg(shownPath);
+        for (int i = 0; i < fields.size(); ++i)
+            if (DBFAddNativeFieldType(table.handle, names[i].toLatin1().constData(), fields[i].type, fields[i].width,
+                                      fields[i].decimals) < 0)
+                return QStringLiteral("Поле %1 не добавлено в таблицу dBASE").arg(names[i]);
+        const QDate today = QDate::currentDate();
+        DBFSetLastModifiedDate(table.handle, today.year() - 1900, today.month(), today.day());
+
+        int record = 0;
+        const QString failure = rows.forEach([&](const QVariantList &row) -> QString {
+            for (int i = 0; i < fields.size(); ++i) {
+                QByteArray bytes;
+                if (QString problem = bytesOf(row[i], rows.columns()[i], fields[i], &bytes); !problem.isEmpty())
+                    return problem;
+                if (!DBFWriteAttributeDirectly(table.handle, record, i, bytes.data()))
+                    return QStringLiteral("Файл %1 не записан").arg(shownPath);
+            }
+            ++record;
+            return {};
+        });
+        if (!failure.isEmpty())
+            return failure;
+        // What a table of this many records takes, its end-of-file mark included; a disk that
+        // ran full leaves it shorter.
+        expectedSize = qint64(table.handle->nHeaderLength) + qint64(record) * table.handle->nRecordLength + 1;
+    }
+    if (QFileInfo(temp.path()).size() < expectedSize || !markHeader(temp.path(), version))
+        return QStringLiteral("Файл %1 не записан").arg(shownPath);
+
+    QString error;
+    if (!temp.publish(&error))
+        return error;
+    // The code page by name, for the programs that read it there rather than in the header.
+    const QString cpgPath = QFileInfo(path).absoluteDir().filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".cpg"));
+    QSaveFile cpg(cpgPath);
+    if (!cpg.open(QIODevice::WriteOnly) || cpg.write(QByteArray::number(dos::CodePage)) < 0 || !cpg.commit()) {
+        QFile::remove(path);
+        return QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(cpgPath), cpg.errorString());
+    }
+    return {};
+}
+
+} // namespace base::dbf

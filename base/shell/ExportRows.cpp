@@ -1,0 +1,245 @@
+#include "base/shell/ExportRows.h"
+
+#include "common/Database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+namespace base {
+
+namespace {
+
+/// What the column a result column comes from was declared as ("VARCHAR(20)", "TINYINT").
+struct Declared
+{
+    FieldKind kind = FieldKind::Text;
+    bool known = false; ///< false: an expression, or a type that says nothing (NUMERIC)
+    int width = 0;      ///< Text: its length; Integer: the characters of its widest value
+    bool small = false; ///< Integer: 8 or 16 bits
+};
+
+Declared declared(const QByteArray &type)
+{
+    const QByteArray t = type.trimmed().toUpper();
+    if (t.startsWith("BOOL"))
+        return {FieldKind::Flag, true, 1, false};
+    if (t.contains("DATE") || t.contains("TIME"))
+        return {FieldKind::DateTime, true, 23, false};
+    if (t.contains("INT")) {
+        if (t.startsWith("TINYINT"))
+            return {FieldKind::Integer, true, 3, true}; // a code 0..255
+        if (t.startsWith("SMALLINT"))
+            return {FieldKind::Integer, true, 6, true}; // -32768
+        return {FieldKind::Integer, true, 11, false};   // -2147483648
+    }
+    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT")) {
+        const qsizetype open = t.indexOf('('), close = t.indexOf(')');
+        const int length = open >= 0 && close > open ? t.mid(open + 1, close - open - 1).trimmed().toInt() : 0;
+        return {FieldKind::Text, true, length, false};
+    }
+    if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB"))
+        return {FieldKind::Real, true, 0, false};
+    return {};
+}
+
+/// The declared types of the result's columns; empty ones where the driver is not SQLite's.
+QList<QByteArray> declaredTypes(const QSqlQuery &q, int count)
+{
+    QList<QByteArray> types(count);
+    const QVariant handle = q.result()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return types;
+    sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
+    for (int i = 0; statement && i < count; ++i)
+        if (const char *type = sqlite3_column_decltype(statement, i))
+            types[i] = type;
+    return types;
+}
+
+bool isInteger(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// What the values of a column turned out to be.
+struct Seen
+{
+    bool integer = false, real = false, text = false;
+    bool nonFlag = false; ///< a value other than 0 and 1
+    bool nonDate = false; ///< a value that is not a stored date and time
+    int textLength = 0, integerLength = 0, decimals = 0;
+    qint64 minimum = 0, maximum = 0;
+
+    void add(const QVariant &v)
+    {
+        if (v.isNull())
+            return;
+        if (isInteger(v)) {
+            const qint64 n = v.toLongLong();
+            minimum = integer ? std::min(minimum, n) : n;
+            maximum = integer ? std::max(maximum, n) : n;
+            integer = true;
+            nonFlag |= n != 0 && n != 1;
+            nonDate = true;
+            integerLength = std::max(integerLength, int(QString::number(n).size()));
+            textLength = std::max(textLength, int(QString::number(n).size()));
+        } else if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+            const double d = v.toDouble();
+            real = true;
+            nonFlag = nonDate = true;
+            // Fifteen decimals hold what a double carries for the values of a bench; the
+            // zeros after the last digit that counts go.
+            QString fixed = QString::number(d, 'f', 15);
+            while (fixed.endsWith(u'0'))
+                fixed.chop(1);
+            const qsizetype point = fixed.indexOf(u'.');
+            integerLength = std::max(integerLength, int(point));
+            decimals = std::max(decimals, int(fixed.size() - point - 1));
+            textLength = std::max(textLength, int(QString::number(d).size()));
+        } else {
+            const QString s = v.toString();
+            text = true;
+            nonFlag = true;
+            nonDate |= !Database::parseDateTimeText(s).has_value();
+            textLength = std::max(textLength, int(s.size()));
+        }
+    }
+};
+
+ExportColumn columnOf(const QString &name, const Declared &d, const Seen &seen)
+{
+    ExportColumn c;
+    c.name = name;
+    const bool anyValue = seen.integer || seen.real || seen.text;
+    if (d.kind == FieldKind::DateTime && !seen.nonDate)
+        c.kind = FieldKind::DateTime;
+    else if (d.kind == FieldKind::Flag && !seen.nonFlag)
+        c.kind = FieldKind::Flag;
+    else if (seen.text)
+        c.kind = FieldKind::Text;
+    else if (seen.real || (seen.integer && d.kind == FieldKind::Real))
+        c.kind = FieldKind::Real;
+    else if (seen.integer)
+        c.kind = FieldKind::Integer;
+    else
+        c.kind = d.known ? d.kind : FieldKind::Text;
+
+    switch (c.kind) {
+    case FieldKind::Text:
+        c.width = std::max({d.kind == FieldKind::Text ? d.width : 0, seen.textLength, 1});
+        break;
+    case FieldKind::Integer:
+        c.width = std::max({d.kind == FieldKind::Integer ? d.width : 0, seen.integerLength, 1});
+        c.minimum = seen.minimum;
+        c.maximum = seen.maximum;
+        c.smallInteger = d.small;
+        break;
+    case FieldKind::Real:
+        if (!anyValue) { // nothing to learn from: room for what a bench measures
+            c.width = 19;
+            c.decimals = 6;
+        } else {
+            c.decimals = seen.decimals;
+            c.width = std::max(seen.integerLength, 1) + (c.decimals > 0 ? 1 + c.decimals : 0);
+        }
+        break;
+    case FieldKind::Flag:
+        c.width = 1;
+        break;
+    case FieldKind::DateTime:
+        c.width = 23; // the stored form, 2026-12-11T10:00:00.000
+        break;
+    }
+    return c;
+}
+
+QVariant valueAs(const QVariant &v, FieldKind kind)
+{
+    if (v.isNull())
+        return {};
+    switch (kind) {
+    case FieldKind::Text:
+        return v.toString();
+    case FieldKind::Integer:
+        return v.toLongLong();
+    case FieldKind::Real:
+        return v.toDouble();
+    case FieldKind::Flag:
+        return v.toLongLong() != 0;
+    case FieldKind::DateTime:
+        if (const auto when = Database::parseDateTimeText(v.toString()))
+            return *when;
+        return {};
+    }
+    return {};
+}
+
+/// The source's statement run forward only, its values bound.
+QString run(QSqlQuery &q, const ExportSource &source)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(source.statement()))
+        return Database::engineMessage(q.lastError());
+    for (const QVariant &v : source.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return Database::engineMessage(q.lastError());
+    return {};
+}
+
+} // namespace
+
+QString ExportRows::scan()
+{
+    m_columns.clear();
+    QSqlQuery q(m_db);
+    if (QString failure = run(q, m_source); !failure.isEmpty())
+        return failure;
+    const QSqlRecord record = q.record();
+    const QList<QByteArray> types = declaredTypes(q, record.count());
+    QList<Seen> seen(record.count());
+    while (q.next())
+        for (int i = 0; i < record.count(); ++i)
+            seen[i].add(q.value(i));
+    if (q.lastError().isValid())
+        return Database::engineMessage(q.lastError());
+    for (int i = 0; i < record.count(); ++i)
+        m_columns << columnOf(record.fieldName(i), declared(types[i]), seen[i]);
+    return {};
+}
+
+QString ExportRows::forEach(const std::function<QString(const QVariantList &row)> &row) const
+{
+    QSqlQuery q(m_db);
+    if (QString failure = run(q, m_source); !failure.isEmpty())
+        return failure;
+    if (q.record().count() != m_columns.size())
+        return QStringLiteral("the statement's columns changed while it was read");
+    QVariantList values(m_columns.size());
+    while (q.next()) {
+        for (int i = 0; i < m_columns.size(); ++i)
+            values[i] = valueAs(q.value(i), m_columns[i].kind);
+        if (QString failure = row(values); !failure.isEmpty())
+            return failure;
+    }
+    if (q.lastError().isValid())
+        return Database::engineMessage(q.lastError());
+    return {};
+}
+
+} // namespace base

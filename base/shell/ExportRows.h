@@ -1,0 +1,56 @@
+// The rows of an export's statement as the file formats need them: each column's kind and
+// width learnt from the declared type of the column it comes from and from the values
+// themselves (SQLite keeps any value in any column), then the values read again in that
+// kind. Nothing is held in memory beyond one row, so a whole archive can be exported.
+#pragma once
+
+#include "base/shell/ExportSource.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+namespace base {
+
+/// What a column holds, as the table formats know it.
+enum class FieldKind { Text, Integer, Real, Flag, DateTime };
+
+struct ExportColumn
+{
+    QString name;     ///< as the statement names it ("PDate" for "TMeasure.PDate")
+    FieldKind kind = FieldKind::Text;
+    /// Text: the longest value in characters, at least the declared length (VARCHAR(20));
+    /// Integer: digits and sign of the longest value, at least what the declared type holds;
+    /// Real: characters of the longest value written with '.' and `decimals` decimals.
+    int width = 0;
+    int decimals = 0;   ///< Real: the decimals the values need (at most 15)
+    qint64 minimum = 0; ///< Integer: the smallest and largest value (0 without values)
+    qint64 maximum = 0;
+    bool smallInteger = false; ///< Integer: declared as a 16-bit or 8-bit number
+};
+
+class ExportRows
+{
+public:
+    ExportRows(QSqlDatabase db, ExportSource source) : m_db(std::move(db)), m_source(std::move(source)) {}
+
+    /// Runs the statement once to learn its columns. Empty, or the engine's message.
+    QString scan();
+    const QList<ExportColumn> &columns() const { return m_columns; }
+
+    /// Runs it again and hands each row to `row`, values in their column's kind: NULL as a
+    /// null QVariant, Text as QString, Integer as qlonglong, Real as double, Flag as bool,
+    /// DateTime as QDateTime (local time). `row` returns an empty text to go on, or why it
+    /// cannot, which ends the reading and is returned.
+    QString forEach(const std::function<QString(const QVariantList &row)> &row) const;
+
+private:
+    QSqlDatabase m_db;
+    ExportSource m_source;
+    QList<ExportColumn> m_columns;
+};
+
+} // namespace base
