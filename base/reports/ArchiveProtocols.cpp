@@ -15,6 +15,7 @@
 #include "common/ProtocolTable.h"
 #include "common/ReportEngine.h"
 #include "common/ReportOutput.h"
+#include "common/ReportPdf.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -50,6 +51,7 @@ struct Context
     TDM &dm;
     SFDataProt &panel;
     QString failurePrefix; ///< "Групповой протокол не создан: "
+    bool pdf = false;      ///< a PDF of each protocol beside its workbook ("protocolPdf")
 };
 
 /// With auto-increment on, the number is raised after each workbook; one that cannot be is
@@ -72,25 +74,33 @@ void keepReportTable(MemoryTable &table, const QList<QVariantList> &rows)
     }
 }
 
-/// One workbook `stem`.xlsx in `folder` from the working folder's `templateName`. False with
-/// `made->failure` set when the engine could not make it; else the number is raised.
-bool makeWorkbook(const Context &c, const QString &templateName, const QString &folder, const QString &stem,
-                  const ReportData &data, Made *made)
+/// One workbook `stem`.xlsx in `folder` from the working folder's `templateName` (and its PDF
+/// in `layout` when asked for). False with `made->failure` set when the engine could not make
+/// it; else the number is raised.
+bool makeWorkbook(const Context &c, const QString &templateName, reports::ProtocolLayout layout, const QString &folder,
+                  const QString &stem, const ReportData &data, Made *made)
 {
     keepReportTable(*c.dm.RxMD, data.rows);
     ReportHeader header;
     header.fieldList = [&data] { return data.fields; };
     header.fieldValue = [&data](int index) { return data.values.value(index); };
     const QString path = reports::uniqueWorkbookPath(folder, stem);
-    if (const QString failure = makeReport(QDir::current().filePath(templateName), path, header,
-                                           ReportTable{reports::tableColumns(), data.rows}, data.positions);
+    const ReportTable table{reports::tableColumns(), data.rows};
+    if (const QString failure = makeReport(QDir::current().filePath(templateName), path, header, table, data.positions);
         !failure.isEmpty()) {
         made->failure = c.failurePrefix + failure;
         return false;
     }
     made->workbooks << path;
+    const QString pdfFailure =
+        c.pdf ? reports::makeProtocolPdf(reports::pdfPathBeside(path), layout, header, table, data.positions) : QString();
+    // The workbook went out under this number, so it is raised whatever became of the PDF.
     if (QString error; !c.panel.RaiseProtocolNumber(&error)) {
         made->failure = QStringLiteral("Номер протокола не увеличен: ") + error;
+        return false;
+    }
+    if (!pdfFailure.isEmpty()) {
+        made->failure = c.failurePrefix + pdfFailure;
         return false;
     }
     return true;
@@ -120,7 +130,7 @@ Made makeGroupProtocol(const Context &c)
         const ReportData data = protocol::groupReport(stand, *type, c.panel.settings(), QDate::currentDate());
         const QString stem =
             QStringLiteral("Групповой протокол № %1, стенд %2").arg(c.panel.ENumProt->text()).arg(stand.stand);
-        if (!makeWorkbook(c, QStringLiteral("GReport.xlsx"), folder, stem, data, &made))
+        if (!makeWorkbook(c, QStringLiteral("GReport.xlsx"), reports::ProtocolLayout::Group, folder, stem, data, &made))
             break;
     }
     return made;
@@ -147,7 +157,7 @@ Made makeSingleProtocol(const Context &c)
     const QString stem = QStringLiteral("Протокол № %1, стенд %2, место %3")
                              .arg(c.panel.ENumProt->text(), meter->position.value(QStringLiteral("PPositionStend")).toString(),
                                   meter->position.value(QStringLiteral("PPositionCh")).toString());
-    makeWorkbook(c, QStringLiteral("Report.xlsx"), folder, stem, data, &made);
+    makeWorkbook(c, QStringLiteral("Report.xlsx"), reports::ProtocolLayout::Single, folder, stem, data, &made);
     return made;
 }
 
@@ -156,7 +166,7 @@ Made makeSingleProtocol(const Context &c)
 void runProtocol(TFExpert &frame, const QString &failurePrefix, Made (*make)(const Context &))
 {
     Prompts &prompts = frame.prompts();
-    const Context c{*frame.dm(), *frame.sfDataProt, failurePrefix};
+    const Context c{*frame.dm(), *frame.sfDataProt, failurePrefix, reports::pdfBesideWorkbook(frame.RegSettings())};
     if (QString error; !numberCanBeRaised(c.panel, &error)) {
         prompts.error(BaseTitle, failurePrefix + error);
         return;
