@@ -1,5 +1,6 @@
-// tk710-benchmark SUBCOMMAND: speed and memory figures of the bench controller, one
-// `name: value unit` line a figure. Subcommands: run, save.
+// tk710-benchmark SUBCOMMAND: speed and memory figures of the bench controller and the
+// database program, one `name: value unit` line a figure. Subcommands: run, save, archive.
+#include "benchmarks/ArchiveBenchmark.h"
 #include "benchmarks/RunBenchmark.h"
 #include "benchmarks/SaveBenchmark.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
         return benchmarks::runVerification();
     if (std::strcmp(command, "save") == 0)
         return benchmarks::saveRun();
-    std::fprintf(stderr, "usage: tk710-benchmark run | save\n");
+    if (std::strcmp(command, "archive") == 0)
+        return benchmarks::browseArchive();
+    std::fprintf(stderr, "usage: tk710-benchmark run | save | archive\n");
     return 2;
 }

@@ -1,0 +1,13 @@
+// `tk710-benchmark archive`: the database program's archive browser on a large archive —
+// 50 000 runs, 500 000 meters, 10 000 000 point results — through its real windows,
+// offscreen. The archive is built once into bench-archive/ beside the build's bin/ folder
+// and kept for the next runs.
+#pragma once
+
+namespace benchmarks {
+
+/// Prints archive_first_screen, archive_move (the slowest of the moves), archive_sort and
+/// peak_rss; 0 when every step could be measured.
+int browseArchive();
+
+} // namespace benchmarks
