@@ -1,6 +1,8 @@
 #include "benchmarks/ArchiveBenchmark.h"
 
+#include "base/archive/QueryStatement.h"
 #include "base/archive/TFArchiv.h"
+#include "base/archive/TFSQL.h"
 #include "base/shell/BaseStart.h"
 #include "base/shell/DBGrid.h"
 #include "base/shell/DBNavigator.h"
@@ -193,6 +195,31 @@ void paint(base::TFArchiv &archive)
     archive.grab();
 }
 
+/// archive_query: "Выбор данных" over the whole archive — the date, type, number, point and
+/// error of every result, runs, meters and results joined — until "Данные из архива" shows
+/// its first screen. False when it showed no rows or read them all at once.
+bool measureArchiveQuery(base::TFExpert &main, base::TDM &dm)
+{
+    using namespace base::query;
+    QueryChoices choices;
+    for (const Field f : {Date, Tip, Number, NumPoint, Measure})
+        choices.fields[f] = true;
+    const QueryAssembly assembly = assembleQuery(choices);
+    auto &result = *main.child<base::TFSQL>();
+    main.mdiArea()->setActiveSubWindow(&result);
+    result.showMaximized();
+    QElapsedTimer clock;
+    clock.start();
+    const QString failure = assembly.statement ? result.showQuery(*assembly.statement) : QStringLiteral("no statement");
+    result.grab();
+    std::printf("archive_query: %.3f s\n", seconds(clock));
+    if (!failure.isEmpty() || dm.ADOSQL->isEmpty() || !dm.ADOSQL->canFetchMore()) {
+        std::fprintf(stderr, "the query did not show the first rows of the archive: %s\n", qPrintable(failure));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int browseArchive()
@@ -271,8 +298,11 @@ int browseArchive()
             status = 1;
         }
 
-        // Measured here later, on the same window: archive_query (the query builder over
-        // this archive) and the export of one run's results to each target.
+        if (!measureArchiveQuery(main, dm))
+            status = 1;
+
+        // Measured here later, on the same window: the export of one run's results to each
+        // target.
 
         main.close();
     }

@@ -6,8 +6,9 @@
 
 namespace benchmarks {
 
-/// Prints archive_first_screen, archive_move (the slowest of the moves), archive_sort and
-/// peak_rss; 0 when every step could be measured.
+/// Prints archive_first_screen, archive_move (the slowest of the moves), archive_sort,
+/// archive_query (the first screen of a query over every result) and peak_rss; 0 when every
+/// step could be measured.
 int browseArchive();
 
 } // namespace benchmarks

@@ -2,6 +2,7 @@
 
 #include "base/archive/TFArchiv.h"
 #include "base/archive/TFSQL.h"
+#include "base/archive/TFSQLShape.h"
 #include "base/editors/TFTest.h"
 #include "base/editors/TFTip.h"
 #include "base/shell/TDM.h"
@@ -70,9 +71,10 @@ std::unique_ptr<BaseSession> startBase(Prompts &prompts, int *exitCode)
     }
     main.setDataModule(&dm);
 
-    // In this order: the query builder's dialog (with its issue), the types editor, the
+    // In this order: the query builder's dialog, the types editor, the
     // login and user forms, the tests editor, the archive and the query result.
     const RegistryIni &registry = *session->m_registry;
+    new TFSQLShape(main, dm); // the main window's, kept for the program's run
     makeChild<TFTip>(main, dm, registry);
     auto *pass = new TFPass(main.users(), &main);
     auto *users = new TFUsers(main.users(), *pass, prompts, &main);

@@ -2,6 +2,7 @@
 // right-click menu of the grids, the settings, the about box, the help and the window list.
 #include "base/shell/TFExpert.h"
 
+#include "base/archive/TFSQLShape.h"
 #include "base/reports/ArchiveProtocols.h"
 #include "base/shell/BaseStart.h"
 #include "base/shell/DBGrid.h"
@@ -32,7 +33,9 @@ void TFExpert::notYetAvailable()
 
 void TFExpert::ASelectExecute()
 {
-    notYetAvailable(); // the query builder TFSQLShape, shown modally
+    // The query builder is made at start-up and keeps what the user chose between queries.
+    if (auto *shape = findChild<TFSQLShape *>(QString(), Qt::FindDirectChildrenOnly))
+        shape->showModal();
 }
 
 void TFExpert::AGReportXLExecute()

@@ -280,9 +280,7 @@ void TstExpertWindow::laterFunctionsSaySoOnlyWhereTheyWouldAct()
     for (QAction *a : tableActions)
         a->trigger();
     QVERIFY(!m.ASelect->isEnabled()); // the types editor is maximized
-    w.child<base::TFSQL>().showMaximized();
-    m.ASelect->trigger();
-    QCOMPARE(w.prompts.shown().size(), 1 + tableActions.size() + 1);
+    QCOMPARE(w.prompts.shown().size(), 1 + tableActions.size());
     for (int i = 1; i < w.prompts.shown().size(); ++i) {
         QCOMPARE(w.prompts.shown()[i].text, QString("Функция будет доступна в следующей версии программы."));
         QCOMPARE(w.prompts.shown()[i].caption, QString("База данных TK710"));
