@@ -96,9 +96,11 @@ QString TFSQL::showQuery(const query::QueryStatement &statement)
             shown << c;
     ReadDataSet &result = *m_dm.ADOSQL;
     result.close();
-    DBSQL->setColumns(shown);
     result.setQuery(statement.text(), {}, statement.values);
-    return result.open();
+    const QString failure = result.open();
+    // Laid out once the coded columns have their words, so that each is as wide as they are.
+    DBSQL->setColumns(shown);
+    return failure;
 }
 
 void TFSQL::attachCodeColumns()

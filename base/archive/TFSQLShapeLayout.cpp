@@ -66,6 +66,8 @@ TFSQLShape::TFSQLShape(TFExpert &frame, TDM &dm) : QDialog(&frame), m_frame(fram
     setObjectName(QStringLiteral("TFSQLShape"));
     setWindowTitle(QStringLiteral("Выбор данных"));
     setAccessibleName(windowTitle());
+    // It holds the main window while it is open, not the help window beside it (F1).
+    setWindowModality(Qt::WindowModal);
 
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("TBToolbar1"));
