@@ -1,17 +1,208 @@
 #include "base/shell/GridPrint.h"
 
+#include "base/shell/BaseStart.h"
+#include "base/shell/DBGrid.h"
+#include "base/shell/GridPages.h"
+#include "base/shell/GridPrintTitle.h"
 #include "base/shell/TFExpert.h"
+#include "common/Prompts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QToolBar>
+
+#include <algorithm>
 
 namespace base {
 
-void printGrid(TFExpert &frame, DBGrid &)
+namespace {
+
+/// The main window's grid printer: one printer for the program's run.
+class GridPrinter : public QObject
 {
-    frame.notYetAvailable();
+    Q_OBJECT
+public:
+    explicit GridPrinter(QObject *parent) : QObject(parent), printer(QPrinter::ScreenResolution)
+    {
+        setObjectName(QStringLiteral("GridPrinter"));
+        printer.setColorMode(QPrinter::Color);
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    }
+    QPrinter printer;
+};
+
+QPrinter &sharedPrinter(TFExpert &frame)
+{
+    auto *holder = frame.findChild<GridPrinter *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!holder)
+        holder = new GridPrinter(&frame);
+    return holder->printer;
 }
 
-void previewGrid(TFExpert &frame, DBGrid &)
+/// The progress of a long printout over `parent`, with "Отмена" to stop it. It shows only
+/// when the pages take a while.
+class ProgressWindow
 {
-    frame.notYetAvailable();
+public:
+    explicit ProgressWindow(QWidget *parent) : m_dialog(QString(), QStringLiteral("Отмена"), 0, 1, parent)
+    {
+        m_dialog.setObjectName(QStringLiteral("PrintProgress"));
+        m_dialog.setWindowTitle(BaseTitle);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+    }
+    PrintProgress callback()
+    {
+        return [this](int done, int known, int page) {
+            m_dialog.setLabelText(QStringLiteral("Страница %1. Строк: %2 из %3").arg(page).arg(done).arg(known));
+            m_dialog.setMaximum(std::max(known, 1));
+            m_dialog.setValue(std::min(done, known));
+            return !m_dialog.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+/// What "Печать", the preview and PDF do first, in this order: the selection cleared for
+/// good, the title of the grid's data source and today's date.
+GridPrintTexts prepare(TFExpert &frame, DBGrid &grid, PrintUse use)
+{
+    grid.clearRowSelection();
+    return {frame.dm() ? gridPrintTitle(*frame.dm(), grid.dataSet(), use) : QString(), printDate()};
+}
+
+/// The grid on `printer` (the real one or the preview's); a printer that cannot start is
+/// named, as nothing else would say that nothing was printed.
+void printOn(TFExpert &frame, QPrinter &printer, DBGrid &grid, const GridPrintTexts &texts, QWidget *over)
+{
+    printer.setResolution(printResolution());
+    ProgressWindow progress(over);
+    if (paintGrid(printer, grid, texts, progress.callback()) != PrintOutcome::Failed)
+        return;
+    QString why;
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        why = QStringLiteral("Не удалось начать печать на принтере \"%1\".").arg(printer.printerName());
+    else if (printer.outputFileName().isEmpty())
+        why = QStringLiteral("Печать невозможна: нет принтера.");
+    else
+        why = QStringLiteral("Файл %1 не записан.").arg(QDir::toNativeSeparators(printer.outputFileName()));
+    frame.prompts().error(BaseTitle, why);
+}
+
+/// The PDF file the user chooses, ".pdf" appended; empty when none was chosen or an existing
+/// file is not to be replaced.
+QString choosePdfFile(TFExpert &frame, QWidget *over)
+{
+    // The dialog's own window on every platform, so that its result reads the same
+    // wherever it runs; replacing is asked once the final name is known.
+    QFileDialog dialog(over, QStringLiteral("Сохранить в PDF"));
+    dialog.setObjectName(QStringLiteral("SavePdfDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(QStringLiteral("Документ PDF (*.pdf)"));
+    if (!frame.prompts().execDialog(dialog))
+        return {};
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty() || QFileInfo(chosen).isDir())
+        return {};
+    const QString path = pdfFileName(chosen);
+    if (QFileInfo::exists(path) &&
+        !frame.prompts().question(BaseTitle, QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path))))
+        return {};
+    return path;
+}
+
+/// The grid as a PDF file on the printer's paper. The file appears whole or not at all: a
+/// file it replaces stays as it was when the printout is stopped or fails.
+void writePdf(TFExpert &frame, DBGrid &grid, const GridPrintTexts &texts, QWidget *over)
+{
+    const QString path = choosePdfFile(frame, over);
+    if (path.isEmpty())
+        return;
+    const QString name = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        frame.prompts().error(BaseTitle, QStringLiteral("Файл %1 не записан: %2").arg(name, file.errorString()));
+        return;
+    }
+    PrintOutcome outcome;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(printResolution());
+        writer.setPageLayout(sharedPrinter(frame).pageLayout());
+        writer.setTitle(texts.title);
+        writer.setCreator(BaseTitle);
+        ProgressWindow progress(over);
+        outcome = paintGrid(writer, grid, texts, progress.callback());
+    }
+    if (outcome != PrintOutcome::Done) {
+        file.cancelWriting();
+        if (outcome == PrintOutcome::Failed)
+            frame.prompts().error(BaseTitle, QStringLiteral("Файл %1 не записан.").arg(name));
+        return;
+    }
+    if (!file.commit())
+        frame.prompts().error(BaseTitle, QStringLiteral("Файл %1 не записан: %2").arg(name, file.errorString()));
+}
+
+} // namespace
+
+QString pdfFileName(const QString &chosen)
+{
+    return chosen.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".pdf");
+}
+
+void printGrid(TFExpert &frame, DBGrid &grid)
+{
+    const GridPrintTexts texts = prepare(frame, grid, PrintUse::Print);
+    QPrinter &printer = sharedPrinter(frame);
+    QPrintDialog dialog(&printer, &frame);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    if (frame.prompts().execDialog(dialog))
+        printOn(frame, printer, grid, texts, &frame);
+}
+
+void previewGrid(TFExpert &frame, DBGrid &grid)
+{
+    const GridPrintTexts texts = prepare(frame, grid, PrintUse::Preview);
+    QPrinter &printer = sharedPrinter(frame);
+    printer.setResolution(printResolution());
+    QPrintPreviewDialog dialog(&printer, &frame);
+    dialog.setObjectName(QStringLiteral("PreviewDialog"));
+    dialog.setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    // The pages are laid out again whenever the preview asks (zoom aside: paper, orientation)
+    // and once more for the printer when printed from there, with the same title.
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter *target) { printOn(frame, *target, grid, texts, &dialog); });
+    if (auto *toolbar = dialog.findChild<QToolBar *>()) {
+        toolbar->addSeparator();
+        QAction *pdf = toolbar->addAction(QStringLiteral("Сохранить в PDF"));
+        pdf->setObjectName(QStringLiteral("APreviewPdf"));
+        QObject::connect(pdf, &QAction::triggered, &dialog, [&] { writePdf(frame, grid, texts, &dialog); });
+    }
+    frame.prompts().execDialog(dialog);
+}
+
+void saveGridPdf(TFExpert &frame, DBGrid &grid)
+{
+    const GridPrintTexts texts = prepare(frame, grid, PrintUse::Print);
+    writePdf(frame, grid, texts, &frame);
 }
 
 } // namespace base
+
+#include "GridPrint.moc"

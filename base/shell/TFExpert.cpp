@@ -77,6 +77,7 @@ void TFExpert::buildActions()
     ASaveAS = action("ASaveAS", QStringLiteral("Сохранить как"));
     APrint = action("APrint", QStringLiteral("Печать"));
     APrintView = action("APrintView", QStringLiteral("Предварительный просмотр"));
+    APrintPdf = action("APrintPdf", QStringLiteral("Сохранить в PDF"));
     TBItem14 = action("TBItem14", QStringLiteral("Данные для протокола"));
     TBItem23 = action("TBItem23", QStringLiteral("Пользователи"));
     TBItem6 = action("TBItem6", QStringLiteral("О программе"));
@@ -94,6 +95,7 @@ void TFExpert::buildActions()
     connect(ASaveAS, &QAction::triggered, this, &TFExpert::ASaveAsExecute);
     connect(APrint, &QAction::triggered, this, &TFExpert::APrintExecute);
     connect(APrintView, &QAction::triggered, this, &TFExpert::APrintviewExecute);
+    connect(APrintPdf, &QAction::triggered, this, &TFExpert::APrintPdfExecute);
     connect(TBItem14, &QAction::triggered, this, &TFExpert::TBItem14Click);
     connect(TBItem23, &QAction::triggered, this, &TFExpert::TBItem23Click);
     connect(TBItem6, &QAction::triggered, this, &TFExpert::TBItem6Click);
@@ -115,7 +117,7 @@ void TFExpert::buildMenus()
     MData = menu("MData", QStringLiteral("Даные"));
     MData->addActions({ASelect, AGReportXL, AReportXl, ARefrech});
     TBActionsTable = menu("TBActionsTable", QStringLiteral("Таблица"));
-    TBActionsTable->addActions({ASelectAll, AExport, ASaveAS, APrint, APrintView});
+    TBActionsTable->addActions({ASelectAll, AExport, ASaveAS, APrint, APrintView, APrintPdf});
     TBActionsTable->menuAction()->setEnabled(false); // no grid is current yet
     MSettings = menu("MSettings", QStringLiteral("Настройки"));
     MSettings->addActions({TBItem14, TBItem23});

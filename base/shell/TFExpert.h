@@ -98,6 +98,7 @@ public:
     void ASaveAsExecute();
     void APrintExecute();
     void APrintviewExecute();
+    void APrintPdfExecute();
     void TBItem14Click(); ///< "Данные для протокола"
     void TBItem23Click(); ///< "Пользователи"
     void TBItem6Click();  ///< "О программе"
@@ -108,6 +109,7 @@ public:
 
     QAction *ASelect, *AGReportXL, *AReportXl, *ARefrech;
     QAction *ASelectAll, *AExport, *ASaveAS, *APrint, *APrintView;
+    QAction *APrintPdf; ///< "Сохранить в PDF": the current grid printed into a PDF file
     QAction *TBItem14, *TBItem23, *TBItem6, *TBItem22, *AHelpTopic;
     QMenu *MWindow, *MData, *TBActionsTable, *MSettings, *MHelp;
     QMenu *TBPopupMenu1;

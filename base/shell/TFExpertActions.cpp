@@ -91,6 +91,12 @@ void TFExpert::APrintviewExecute()
         previewGrid(*this, *m_currentGrid);
 }
 
+void TFExpert::APrintPdfExecute()
+{
+    if (m_currentGrid)
+        saveGridPdf(*this, *m_currentGrid);
+}
+
 void TFExpert::TBPopupMenu1Popup(DBGrid *grid)
 {
     // Rebuilt each time, so that showing or hiding an entry here leaves the actions as they
@@ -102,7 +108,7 @@ void TFExpert::TBPopupMenu1Popup(DBGrid *grid)
         TBPopupMenu1->addAction(m_clipboard.paste);
         m_clipboard.paste->setEnabled(m_clipboard.hasRows && m_clipboard.hasRows());
     }
-    TBPopupMenu1->addActions({AExport, ASaveAS, APrint, APrintView});
+    TBPopupMenu1->addActions({AExport, ASaveAS, APrint, APrintView, APrintPdf});
 }
 
 void TFExpert::popupGridMenu(DBGrid *grid, const QPoint &globalPos)

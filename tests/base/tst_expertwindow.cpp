@@ -88,15 +88,16 @@ void TstExpertWindow::menusAndActionsAreThoseOfTheProgram()
     QCOMPARE(menus, (QStringList{"Окно", "Даные", "Таблица", "Настройки", "Справка"}));
     QCOMPARE(entries(m.MData), (QStringList{"Выбор данных из архива", "Групповой протокол в MSExcel", "Протокол в MSExcel",
                                             "Обновить данные"}));
-    QCOMPARE(entries(m.TBActionsTable),
-             (QStringList{"Выделить все", "Экспорт", "Сохранить как", "Печать", "Предварительный просмотр"}));
+    QCOMPARE(entries(m.TBActionsTable), (QStringList{"Выделить все", "Экспорт", "Сохранить как", "Печать",
+                                                     "Предварительный просмотр", "Сохранить в PDF"}));
     QCOMPARE(entries(m.MSettings), (QStringList{"Данные для протокола", "Пользователи"}));
     QCOMPARE(entries(m.MHelp), (QStringList{"О программе", "Помощь"}));
     QCOMPARE(m.TBActionsTable->objectName(), QString("TBActionsTable"));
     QCOMPARE(m.ARefrech->shortcut(), QKeySequence(Qt::Key_F5));
     QCOMPARE(m.AHelpTopic->shortcut(), QKeySequence(Qt::Key_F1));
     QCOMPARE(m.ASelect->toolTip(), QString("Выбор данных из архива"));
-    for (QAction *a : {m.ASelect, m.AGReportXL, m.AReportXl, m.ASelectAll, m.AExport, m.ASaveAS, m.APrint, m.APrintView})
+    for (QAction *a : {m.ASelect, m.AGReportXL, m.AReportXl, m.ASelectAll, m.AExport, m.ASaveAS, m.APrint, m.APrintView,
+                       m.APrintPdf})
         QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
     // "Окно" lists the children in their order, the active one ticked.
     emit m.MWindow->aboutToShow();
@@ -209,9 +210,10 @@ void TstExpertWindow::rightClickMenuOffersCopyAndPasteOnTestPointsOnly()
     QVERIFY(w.startAndLogin());
     base::TFExpert &m = w.main();
     auto &test = w.child<base::TFTest>();
-    const QStringList plain{"Выделить все", "Экспорт", "Сохранить как", "Печать", "Предварительный просмотр"};
+    const QStringList plain{"Выделить все", "Экспорт", "Сохранить как", "Печать", "Предварительный просмотр",
+                            "Сохранить в PDF"};
     const QStringList withCopy{"Выделить все", "Копировать", "Вставить", "Экспорт", "Сохранить как", "Печать",
-                               "Предварительный просмотр"};
+                               "Предварительный просмотр", "Сохранить в PDF"};
 
     for (base::DBGrid *grid : {test.DBTest, w.child<base::TFTip>().DBTip, w.child<base::TFArchiv>().DBResult}) {
         m.TBPopupMenu1Popup(grid);
@@ -267,7 +269,7 @@ void TstExpertWindow::laterFunctionsSaySoOnlyWhereTheyWouldAct()
     fixtures::BaseWindow w;
     QVERIFY(w.startAndLogin());
     base::TFExpert &m = w.main();
-    const QList<QAction *> tableActions{m.AExport, m.ASaveAS, m.APrint, m.APrintView};
+    const QList<QAction *> tableActions{m.AExport, m.ASaveAS, m.APrint, m.APrintView, m.APrintPdf};
     // Without a current grid the table actions do nothing at all.
     auto *field = new QLineEdit(w.child<base::TFTip>().widget()); // an edit field of the window
     field->show();
