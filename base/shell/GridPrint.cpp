@@ -64,7 +64,8 @@ public:
     PrintProgress callback()
     {
         return [this](int done, int known, int page) {
-            m_dialog.setLabelText(QStringLiteral("Страница %1. Строк: %2 из %3").arg(page).arg(done).arg(known));
+            // A long list tells how many rows it holds only once it is read to its end.
+            m_dialog.setLabelText(QStringLiteral("Страница %1, строк напечатано: %2").arg(page).arg(done));
             m_dialog.setMaximum(std::max(known, 1));
             m_dialog.setValue(std::min(done, known));
             return !m_dialog.wasCanceled();
