@@ -47,6 +47,12 @@ QString CodeColumn::displayText(const QVariant &value, const QLocale &locale) co
     return QStyledItemDelegate::displayText(value, locale);
 }
 
+void CodeColumn::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+}
+
 // ---- point results -------------------------------------------------------------------------
 
 ResultCells::ResultCells(DBGrid &grid) : QStyledItemDelegate(&grid), m_grid(grid)

@@ -35,6 +35,10 @@ public:
     /// shows as stored.
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 
+protected:
+    /// Words stand to the left, as every text does, whatever the code's type.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
 private:
     CodeColumn(DBGrid &grid, Codes codes);
 

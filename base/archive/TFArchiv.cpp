@@ -8,9 +8,11 @@
 #include "base/shell/ReadDataSet.h"
 #include "base/shell/TDM.h"
 #include "base/shell/TFExpert.h"
+#include "common/Database.h"
 #include "common/Prompts.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -42,6 +44,22 @@ QWidget *captioned(QWidget *parent, const QString &name, const QString &caption,
     return panel;
 }
 
+/// A column wide enough for its title and for `widest`, the longest text it shows, until
+/// the user widens it (the layout keeps that).
+DBGrid::Column fitted(const DBGrid &grid, const QString &field, const QString &title, const QString &widest = {})
+{
+    constexpr int Padding = 18; // the cell's margins and the title's sort marker
+    const int width = std::max(grid.horizontalHeader()->fontMetrics().horizontalAdvance(title),
+                               grid.fontMetrics().horizontalAdvance(widest));
+    return {field, title, width + Padding};
+}
+
+/// A text of `n` digits: the width of `n` characters of a name or a number.
+QString digits(int n)
+{
+    return QString(n, QLatin1Char('0'));
+}
+
 /// The grid shows nothing of a delete until it is over.
 class FrozenDisplay
 {
@@ -68,21 +86,23 @@ TFArchiv::TFArchiv(TFExpert &frame, TDM &dm)
     splitter->setChildrenCollapsible(false);
 
     DBTest = addGrid(QStringLiteral("DBTest"), m_dm.ADOMeasure, body, 4);
-    DBTest->setColumns({{QStringLiteral("PDate"), QStringLiteral("Дата")},
-                        {QStringLiteral("PTip"), QStringLiteral("Тип")},
-                        {QStringLiteral("PIdentificator"), QStringLiteral("Обозначение")},
-                        {QStringLiteral("PNameTable"), QStringLiteral("Тест")}});
+    const QString latestDate = displayText(Database::dateTimeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59))), true);
+    DBTest->setColumns({fitted(*DBTest, QStringLiteral("PDate"), QStringLiteral("Дата"), latestDate),
+                        fitted(*DBTest, QStringLiteral("PTip"), QStringLiteral("Тип"), digits(14)),
+                        fitted(*DBTest, QStringLiteral("PIdentificator"), QStringLiteral("Обозначение"), digits(14)),
+                        fitted(*DBTest, QStringLiteral("PNameTable"), QStringLiteral("Тест"), digits(20))});
     sortRunsByTitleClicks(*DBTest, *m_dm.ADOMeasure, frame.prompts());
 
     DBPosition = addGrid(QStringLiteral("DBPosition"), m_dm.ADOPosition, body, 6);
-    DBPosition->setColumns({{QStringLiteral("PPositionStend"), QStringLiteral("Стенд")},
-                            {QStringLiteral("PPositionCh"), QStringLiteral("Позиция")},
-                            {QStringLiteral("PNumber"), QStringLiteral("Номер")},
-                            {QStringLiteral("PSensitivity"), QStringLiteral("Чувствительность")},
-                            {QStringLiteral("PSamochod"), QStringLiteral("Самоход")},
-                            {QStringLiteral("PCountDevice"), QStringLiteral("Счетное устр (тариф1)")},
-                            {QStringLiteral("PCountDevice1"), QStringLiteral("Счетное устр (тариф2)")},
-                            {QStringLiteral("PTotal"), QStringLiteral("Итог")}});
+    const QString notRun = Seen.first().second;
+    DBPosition->setColumns({fitted(*DBPosition, QStringLiteral("PPositionStend"), QStringLiteral("Стенд")),
+                            fitted(*DBPosition, QStringLiteral("PPositionCh"), QStringLiteral("Позиция")),
+                            fitted(*DBPosition, QStringLiteral("PNumber"), QStringLiteral("Номер"), digits(15)),
+                            fitted(*DBPosition, QStringLiteral("PSensitivity"), QStringLiteral("Чувствительность"), notRun),
+                            fitted(*DBPosition, QStringLiteral("PSamochod"), QStringLiteral("Самоход"), notRun),
+                            fitted(*DBPosition, QStringLiteral("PCountDevice"), QStringLiteral("Счетное устр (тариф1)"), notRun),
+                            fitted(*DBPosition, QStringLiteral("PCountDevice1"), QStringLiteral("Счетное устр (тариф2)"), notRun),
+                            fitted(*DBPosition, QStringLiteral("PTotal"), QStringLiteral("Итог"), Total.first().second)});
     CodeColumn::attach(*DBPosition, QStringLiteral("PSensitivity"), Seen);
     CodeColumn::attach(*DBPosition, QStringLiteral("PSamochod"), Seen);
     CodeColumn::attach(*DBPosition, QStringLiteral("PCountDevice"), Register);
@@ -90,18 +110,19 @@ TFArchiv::TFArchiv(TFExpert &frame, TDM &dm)
     CodeColumn::attach(*DBPosition, QStringLiteral("PTotal"), Total);
 
     DBResult = addGrid(QStringLiteral("DBResult"), m_dm.ADOResult, body);
-    DBResult->setColumns({{QStringLiteral("PPointNumber"), QStringLiteral("№ Точки")},
-                          {QStringLiteral("PPersentU"), QStringLiteral("% U")},
-                          {QStringLiteral("PPersentI"), QStringLiteral("% I")},
-                          {QStringLiteral("PInverseTok"), QStringLiteral("Инв. тока")},
-                          {QStringLiteral("PKM"), QStringLiteral("KM")},
-                          {QStringLiteral("PMeasure"), QStringLiteral("Погрешность, %")},
-                          {QStringLiteral("PSKOMeasure"), QStringLiteral("СКО")},
-                          {QStringLiteral("PMeasureMax"), QStringLiteral("max, %")},
-                          {QStringLiteral("PMeasureMin"), QStringLiteral("min, %")},
-                          {QStringLiteral("PTimeM"), QStringLiteral("Время, мин")},
-                          {QStringLiteral("PTimeS"), QStringLiteral("Время, сек")},
-                          {QStringLiteral("PCountMeasure"), QStringLiteral("Кол. изм.")}});
+    const QString number = digits(6);
+    DBResult->setColumns({fitted(*DBResult, QStringLiteral("PPointNumber"), QStringLiteral("№ Точки")),
+                          fitted(*DBResult, QStringLiteral("PPersentU"), QStringLiteral("% U"), number),
+                          fitted(*DBResult, QStringLiteral("PPersentI"), QStringLiteral("% I"), number),
+                          fitted(*DBResult, QStringLiteral("PInverseTok"), QStringLiteral("Инв. тока")),
+                          fitted(*DBResult, QStringLiteral("PKM"), QStringLiteral("KM"), digits(6)),
+                          fitted(*DBResult, QStringLiteral("PMeasure"), QStringLiteral("Погрешность, %")),
+                          fitted(*DBResult, QStringLiteral("PSKOMeasure"), QStringLiteral("СКО"), number),
+                          fitted(*DBResult, QStringLiteral("PMeasureMax"), QStringLiteral("max, %"), number),
+                          fitted(*DBResult, QStringLiteral("PMeasureMin"), QStringLiteral("min, %"), number),
+                          fitted(*DBResult, QStringLiteral("PTimeM"), QStringLiteral("Время, мин")),
+                          fitted(*DBResult, QStringLiteral("PTimeS"), QStringLiteral("Время, сек")),
+                          fitted(*DBResult, QStringLiteral("PCountMeasure"), QStringLiteral("Кол. изм."))});
     new ResultCells(*DBResult);
 
     splitter->addWidget(captioned(splitter, QStringLiteral("PTest"), QStringLiteral("   Архив проверок "), DBTest));
