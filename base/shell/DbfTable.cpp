@@ -82,23 +82,24 @@ QString bytesOf(const QVariant &v, const ExportColumn &c, const Field &f, QByteA
         if (bytes->contains('\0'))
             return QStringLiteral("Текст поля %1 содержит нулевой знак: таблица dBASE его не вместит").arg(c.name);
         *out = *bytes;
-        return {};
+        break;
     }
     case FieldKind::DateTime:
         *out = Database::dateTimeText(v.toDateTime()).toLatin1();
-        return {};
+        break;
     case FieldKind::Flag:
         *out = v.toBool() ? QByteArray("T") : QByteArray("F");
-        return {};
+        break;
     case FieldKind::Integer:
         *out = QByteArray::number(v.toLongLong()).rightJustified(f.width, ' ');
-        return {};
+        break;
     case FieldKind::Real:
         *out = QByteArray::number(v.toDouble(), 'f', f.decimals).rightJustified(f.width, ' ');
-        if (out->size() > f.width)
-            return QStringLiteral("Число %1 поля %2 шире поля dBASE").arg(QString::fromLatin1(*out), c.name);
-        return {};
+        break;
     }
+    // The field's width comes from the same rows read before; a value is never cut.
+    if (out->size() > f.width)
+        return QStringLiteral("Значение \"%1\" шире поля dBASE %2").arg(v.toString(), c.name);
     return {};
 }
 

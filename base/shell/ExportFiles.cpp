@@ -28,6 +28,9 @@ bool TempSibling::publish(QString *error)
         return false;
     }
     m_file->setAutoRemove(false); // it has the target's name now
+    // A temporary file is the owner's alone; a saved table is readable as any saved file.
+    QFile::setPermissions(m_target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                        QFile::ReadGroup | QFile::ReadOther);
     return true;
 }
 

@@ -79,6 +79,7 @@ bool isInteger(const QVariant &v)
 /// What the values of a column turned out to be.
 struct Seen
 {
+    bool dateColumn = false; ///< declared as a date and time: its texts are checked for the form
     bool integer = false, real = false, text = false;
     bool nonFlag = false; ///< a value other than 0 and 1
     bool nonDate = false; ///< a value that is not a stored date and time
@@ -115,7 +116,7 @@ struct Seen
             const QString s = v.toString();
             text = true;
             nonFlag = true;
-            nonDate |= !Database::parseDateTimeText(s).has_value();
+            nonDate |= !dateColumn || !Database::parseDateTimeText(s).has_value();
             textLength = std::max(textLength, int(s.size()));
         }
     }
@@ -204,15 +205,52 @@ QString run(QSqlQuery &q, const ExportSource &source)
 
 } // namespace
 
+ExportConnection::ExportConnection(const QSqlDatabase &db)
+{
+    static int serial = 0;
+    m_name = QStringLiteral("%1-export-%2").arg(db.connectionName()).arg(++serial);
+    m_db = QSqlDatabase::cloneDatabase(db, m_name);
+}
+
+ExportConnection::~ExportConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString ExportConnection::open()
+{
+    if (m_db.isOpen() || m_db.open())
+        return {};
+    return Database::engineMessage(m_db.lastError());
+}
+
+ExportRows::~ExportRows()
+{
+    if (m_reading)
+        QSqlQuery(m_connection.db()).exec(QStringLiteral("ROLLBACK")); // it only read
+}
+
 QString ExportRows::scan()
 {
     m_columns.clear();
-    QSqlQuery q(m_db);
+    if (QString failure = m_connection.open(); !failure.isEmpty())
+        return failure;
+    if (!m_reading) {
+        QSqlQuery begin(m_connection.db());
+        if (!begin.exec(QStringLiteral("BEGIN")))
+            return Database::engineMessage(begin.lastError());
+        m_reading = true;
+    }
+    QSqlQuery q(m_connection.db());
     if (QString failure = run(q, m_source); !failure.isEmpty())
         return failure;
     const QSqlRecord record = q.record();
     const QList<QByteArray> types = declaredTypes(q, record.count());
     QList<Seen> seen(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        seen[i].dateColumn = declared(types[i]).kind == FieldKind::DateTime;
     while (q.next())
         for (int i = 0; i < record.count(); ++i)
             seen[i].add(q.value(i));
@@ -225,7 +263,7 @@ QString ExportRows::scan()
 
 QString ExportRows::forEach(const std::function<QString(const QVariantList &row)> &row) const
 {
-    QSqlQuery q(m_db);
+    QSqlQuery q(m_connection.db());
     if (QString failure = run(q, m_source); !failure.isEmpty())
         return failure;
     if (q.record().count() != m_columns.size())

@@ -1,7 +1,9 @@
 // The rows of an export's statement as the file formats need them: each column's kind and
 // width learnt from the declared type of the column it comes from and from the values
 // themselves (SQLite keeps any value in any column), then the values read again in that
-// kind. Nothing is held in memory beyond one row, so a whole archive can be exported.
+// kind. Nothing is held in memory beyond one row, so a whole archive can be exported. Both
+// readings are one read transaction on a connection of their own, so they see the same rows
+// whatever the controller saves meanwhile, and the program's connection stays free.
 #pragma once
 
 #include "base/shell/ExportSource.h"
@@ -32,10 +34,31 @@ struct ExportColumn
     bool smallInteger = false; ///< Integer: declared as a 16-bit or 8-bit number
 };
 
+/// A connection of its own on the program's database for one export, removed when it goes.
+class ExportConnection
+{
+public:
+    explicit ExportConnection(const QSqlDatabase &db);
+    ~ExportConnection();
+    ExportConnection(const ExportConnection &) = delete;
+    ExportConnection &operator=(const ExportConnection &) = delete;
+
+    /// Empty, or the engine's message.
+    QString open();
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
 class ExportRows
 {
 public:
-    ExportRows(QSqlDatabase db, ExportSource source) : m_db(std::move(db)), m_source(std::move(source)) {}
+    ExportRows(const QSqlDatabase &db, ExportSource source) : m_connection(db), m_source(std::move(source)) {}
+    ~ExportRows();
+    ExportRows(const ExportRows &) = delete;
+    ExportRows &operator=(const ExportRows &) = delete;
 
     /// Runs the statement once to learn its columns. Empty, or the engine's message.
     QString scan();
@@ -48,7 +71,8 @@ public:
     QString forEach(const std::function<QString(const QVariantList &row)> &row) const;
 
 private:
-    QSqlDatabase m_db;
+    mutable ExportConnection m_connection;
+    bool m_reading = false; ///< the read transaction is open
     ExportSource m_source;
     QList<ExportColumn> m_columns;
 };

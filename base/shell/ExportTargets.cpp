@@ -47,29 +47,6 @@ QString extensionOf(ExportTarget t)
     }
 }
 
-/// A connection of its own on the program's database for one export, removed when it goes.
-class ExportConnection
-{
-public:
-    explicit ExportConnection(const QSqlDatabase &db)
-    {
-        static int serial = 0;
-        m_name = QStringLiteral("%1-export-%2").arg(db.connectionName()).arg(++serial);
-        m_db = QSqlDatabase::cloneDatabase(db, m_name);
-    }
-    ~ExportConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase &db() { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
-
 QString runBound(QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
     QSqlQuery q(db);
@@ -102,8 +79,8 @@ QString exportToDatabase(const QSqlDatabase &programDb, const ExportSource &sour
     if (table.isEmpty())
         return QStringLiteral("Не задано имя новой таблицы");
     ExportConnection connection(programDb);
-    if (!connection.db().open())
-        return Database::engineMessage(connection.db().lastError());
+    if (QString failure = connection.open(); !failure.isEmpty())
+        return failure;
     if (QFileInfo::exists(file)) // the engine adds the table whole or not at all
         return copyIntoDatabase(connection.db(), source, file, table);
     // A new database is made under a name of its own and appears complete.

@@ -120,7 +120,10 @@ QString put(pxdoc_t *doc, char *at, const Field &f, const ExportColumn &c, const
         const std::optional<QByteArray> bytes = dos::encode(text, &unmapped);
         if (!bytes)
             return QStringLiteral("Знак \"%1\" поля %2 нельзя записать в кодовой странице %3").arg(unmapped, c.name).arg(dos::CodePage);
-        std::memcpy(at, bytes->constData(), std::min<qsizetype>(bytes->size(), f.length));
+        // The field's width comes from the same rows read before; a value is never cut.
+        if (bytes->size() > f.length)
+            return QStringLiteral("Значение \"%1\" шире поля Paradox %2").arg(text, c.name);
+        std::memcpy(at, bytes->constData(), bytes->size());
         return {};
     }
     case pxfShort:

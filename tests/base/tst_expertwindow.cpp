@@ -279,14 +279,15 @@ void TstExpertWindow::laterFunctionsSaySoOnlyWhereTheyWouldAct()
         a->trigger();
     QCOMPARE(w.prompts.shown().size(), 1); // the login form
     QVERIFY(w.focus(w.child<base::TFTip>().DBTip));
-    for (QAction *a : tableActions)
+    // With one, each asks for its file or printer first; cancelled there, it does nothing more.
+    for (QAction *a : tableActions) {
+        w.prompts.onDialog([](QDialog &) { return false; });
         a->trigger();
+    }
     QVERIFY(!m.ASelect->isEnabled()); // the types editor is maximized
     QCOMPARE(w.prompts.shown().size(), 1 + tableActions.size());
-    for (int i = 1; i < w.prompts.shown().size(); ++i) {
-        QCOMPARE(w.prompts.shown()[i].text, QString("Функция будет доступна в следующей версии программы."));
-        QCOMPARE(w.prompts.shown()[i].caption, QString("База данных TK710"));
-    }
+    for (int i = 1; i < w.prompts.shown().size(); ++i)
+        QCOMPARE(w.prompts.shown()[i].kind, ScriptedPrompts::Shown::Dialog);
 
     // The protocols need archived runs and, for the single one, a meter of the run.
     w.prompts.clear();

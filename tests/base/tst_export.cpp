@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -220,6 +221,7 @@ private slots:
     void cancellingWritesNothing();
     void dBaseTable_data();
     void dBaseTable();
+    void dBaseFieldNamesFitAndStayApart();
     void paradoxTable_data();
     void paradoxTable();
     void tableFilesAreNamedAfterTheChosenFile_data();
@@ -501,6 +503,31 @@ void TstExport::dBaseTable()
     QCOMPARE(QByteArray(DBFReadStringAttribute(dbf, 2, 10)), QByteArray("0.10"));
     DBFClose(dbf);
     QCOMPARE(filesIn(w.dir.path()).filter(".dbf").size(), 1); // no temporary file left beside it
+}
+
+void TstExport::dBaseFieldNamesFitAndStayApart()
+{
+    // The test's columns share long beginnings: cut to ten characters they would meet.
+    ExportWindow w;
+    QVERIFY(w.startWithArchive());
+    const QString file = w.dir.filePath("tests.dbf");
+    QCOMPARE(base::exportTo(w.db(), *base::exportSourceOf(w.dm(), *w.child<base::TFTest>().DBTest), ExportTarget::DBase3,
+                            file, {}),
+             QString());
+    DBFHandle dbf = DBFOpen(QFile::encodeName(file).constData(), "rb");
+    QVERIFY(dbf);
+    QStringList names;
+    for (int i = 0; i < DBFGetFieldCount(dbf); ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        DBFGetFieldInfo(dbf, i, name, nullptr, nullptr);
+        names << name;
+    }
+    QCOMPARE(names.mid(0, 7), (QStringList{"PNAMETABLE", "PDESCRIPTI", "PSENSITIVI", "PSENSITI_1", "PSENSITI_2", "PSENSITI_3",
+                                           "PSENSITI_4"}));
+    QCOMPARE(int(names.size()), 17);
+    QCOMPARE(int(QSet<QString>(names.begin(), names.end()).size()), 17);
+    QCOMPARE(QString(DBFReadLogicalAttribute(dbf, 0, 2)), QString("T")); // PSensitivityCB, a flag
+    DBFClose(dbf);
 }
 
 void TstExport::paradoxTable_data()
