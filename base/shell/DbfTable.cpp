@@ -3,7 +3,6 @@
 #include "base/shell/DosText.h"
 #include "base/shell/ExportFiles.h"
 #include "base/shell/ExportRows.h"
-#include "common/Database.h"
 
 #include <QDate>
 #include <QDir>
@@ -85,7 +84,7 @@ QString bytesOf(const QVariant &v, const ExportColumn &c, const Field &f, QByteA
         break;
     }
     case FieldKind::DateTime:
-        *out = Database::dateTimeText(v.toDateTime()).toLatin1();
+        *out = storedDateTimeText(v.toDateTime()).toLatin1();
         break;
     case FieldKind::Flag:
         *out = v.toBool() ? QByteArray("T") : QByteArray("F");

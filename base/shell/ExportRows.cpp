@@ -116,7 +116,7 @@ struct Seen
             const QString s = v.toString();
             text = true;
             nonFlag = true;
-            nonDate |= !dateColumn || !Database::parseDateTimeText(s).has_value();
+            nonDate |= !dateColumn || !storedDateTime(s).has_value();
             textLength = std::max(textLength, int(s.size()));
         }
     }
@@ -183,7 +183,7 @@ QVariant valueAs(const QVariant &v, FieldKind kind)
     case FieldKind::Flag:
         return v.toLongLong() != 0;
     case FieldKind::DateTime:
-        if (const auto when = Database::parseDateTimeText(v.toString()))
+        if (const auto when = storedDateTime(v.toString()))
             return *when;
         return {};
     }
@@ -204,6 +204,39 @@ QString run(QSqlQuery &q, const ExportSource &source)
 }
 
 } // namespace
+
+std::optional<QDateTime> storedDateTime(const QString &text)
+{
+    // yyyy-MM-ddTHH:mm:ss.zzz, each field its full width.
+    static constexpr char Form[] = "0000-00-00T00:00:00.000";
+    if (text.size() != 23)
+        return std::nullopt;
+    for (int i = 0; i < 23; ++i) {
+        const char16_t c = text[i].unicode();
+        if (Form[i] == '0' ? (c < u'0' || c > u'9') : c != char16_t(Form[i]))
+            return std::nullopt;
+    }
+    const auto number = [&text](int from, int length) { return QStringView(text).mid(from, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QString storedDateTimeText(const QDateTime &when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'))
+        .arg(t.msec(), 3, 10, QLatin1Char('0'));
+}
 
 ExportConnection::ExportConnection(const QSqlDatabase &db)
 {

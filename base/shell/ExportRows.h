@@ -8,14 +8,23 @@
 
 #include "base/shell/ExportSource.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 namespace base {
+
+/// A stored date and time (2026-12-11T10:00:00.000) as a value without a time zone; nothing
+/// for any other text. Stored texts are local times; looking the zone up for each of a whole
+/// archive's would cost more than the export itself.
+std::optional<QDateTime> storedDateTime(const QString &text);
+/// The stored text of such a value.
+QString storedDateTimeText(const QDateTime &when);
 
 /// What a column holds, as the table formats know it.
 enum class FieldKind { Text, Integer, Real, Flag, DateTime };
@@ -66,8 +75,9 @@ public:
 
     /// Runs it again and hands each row to `row`, values in their column's kind: NULL as a
     /// null QVariant, Text as QString, Integer as qlonglong, Real as double, Flag as bool,
-    /// DateTime as QDateTime (local time). `row` returns an empty text to go on, or why it
-    /// cannot, which ends the reading and is returned.
+    /// DateTime as QDateTime (the stored local date and time as they read, kept as UTC so
+    /// that no time zone is looked up for them). `row` returns an empty text to go on, or
+    /// why it cannot, which ends the reading and is returned.
     QString forEach(const std::function<QString(const QVariantList &row)> &row) const;
 
 private:

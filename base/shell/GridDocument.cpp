@@ -3,7 +3,7 @@
 #include "base/shell/DBGrid.h"
 #include "base/shell/DataSet.h"
 #include "base/shell/DocumentWriters.h"
-#include "common/Database.h"
+#include "base/shell/ExportRows.h"
 #include "common/UTools.h"
 #include "common/WorkbookSheet.h"
 
@@ -142,7 +142,7 @@ public:
         const QVariant stored = m_grid.model()->index(row, column).data(Qt::EditRole);
         const QString field = m_grid.dataSet()->fieldNames().value(column);
         if (!stored.isNull() && m_grid.dataSet()->isDateTimeField(field))
-            if (const auto when = Database::parseDateTimeText(stored.toString()))
+            if (const auto when = storedDateTime(stored.toString()))
                 return *when;
         const int type = stored.metaType().id();
         const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong ||

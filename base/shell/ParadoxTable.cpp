@@ -3,7 +3,6 @@
 #include "base/shell/DosText.h"
 #include "base/shell/ExportFiles.h"
 #include "base/shell/ExportRows.h"
-#include "common/Database.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -115,7 +114,7 @@ QString put(pxdoc_t *doc, char *at, const Field &f, const ExportColumn &c, const
         return {}; // NULL is all zero bytes, as the record already is
     switch (f.type) {
     case pxfAlpha: {
-        const QString text = c.kind == FieldKind::DateTime ? Database::dateTimeText(v.toDateTime()) : v.toString();
+        const QString text = c.kind == FieldKind::DateTime ? storedDateTimeText(v.toDateTime()) : v.toString();
         QString unmapped;
         const std::optional<QByteArray> bytes = dos::encode(text, &unmapped);
         if (!bytes)
