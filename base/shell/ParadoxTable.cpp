@@ -15,8 +15,10 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace base::paradox {
 
@@ -25,6 +27,7 @@ namespace {
 constexpr int MaxAlpha = 255;
 constexpr int MaxFieldName = 25;
 constexpr qint64 FileVersionOffset = 0x39;
+constexpr qint64 EncryptionOffset = 0x25;
 constexpr qint64 ParadoxEpoch = 1721425; ///< the Julian day before 1 January of year 1, its day 1
 
 /// The header's file version byte: 3.0, 4.x, 5.x, 7.x.
@@ -96,7 +99,35 @@ void collectError(pxdoc_t *, int type, const char *message, void *data)
         *error = QString::fromLocal8Bit(message);
 }
 
-/// Frees the document when it goes, on every way out.
+/// The table file, written through a buffer that starts zeroed: pxlib leaves gaps in the
+/// header that stdio fills from its buffer, and a fresh one would put whatever the memory
+/// held before into the file.
+struct Stream
+{
+    std::vector<char> buffer = std::vector<char>(64 * 1024, '\0');
+    FILE *file = nullptr;
+
+    explicit Stream(const QString &path)
+    {
+        file = std::fopen(QFile::encodeName(path).constData(), "w+b");
+        if (file)
+            std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    }
+    /// False when the last bytes could not be written.
+    bool close()
+    {
+        const bool written = std::fclose(file) == 0;
+        file = nullptr;
+        return written;
+    }
+    ~Stream()
+    {
+        if (file)
+            std::fclose(file);
+    }
+};
+
+/// Frees the document when it goes, on every way out (before its stream is closed).
 struct Document
 {
     pxdoc_t *doc = nullptr;
@@ -171,6 +202,9 @@ QString write(const ExportRows &rows, const QString &path, const QString &tableN
     QString error;
     qint64 expectedSize = 0;
     {
+        Stream stream(temp.path());
+        if (!stream.file)
+            return QStringLiteral("Файл %1 не записан").arg(shownPath);
         Document table;
         table.doc = PX_new3(collectError, nullptr, nullptr, nullptr, &error);
         if (!table.doc)
@@ -179,7 +213,7 @@ QString write(const ExportRows &rows, const QString &path, const QString &tableN
         auto *defs = static_cast<pxfield_t *>(table.doc->malloc(table.doc, sizeof(pxfield_t) * std::max<qsizetype>(fields.size(), 1), "fields"));
         for (int i = 0; i < fields.size(); ++i)
             defs[i] = {PX_strdup(table.doc, names[i].toLatin1().constData()), fields[i].type, fields[i].length, 0};
-        if (PX_create_file(table.doc, defs, int(fields.size()), QFile::encodeName(temp.path()).constData(), pxfFileTypNonIndexDB) < 0) {
+        if (PX_create_fp(table.doc, defs, int(fields.size()), stream.file, pxfFileTypNonIndexDB) < 0) {
             for (int i = 0; i < fields.size(); ++i)
                 table.doc->free(table.doc, defs[i].px_fname);
             table.doc->free(table.doc, defs);
@@ -209,12 +243,20 @@ QString write(const ExportRows &rows, const QString &path, const QString &tableN
         PX_close(table.doc);
         const pxhead_t *head = table.doc->px_head;
         expectedSize = qint64(head->px_headersize) + qint64(head->px_fileblocks) * head->px_maxtablesize * 0x400;
+        PX_delete(table.doc);
+        table.doc = nullptr;
+        if (!stream.close())
+            return QStringLiteral("Файл %1 не записан").arg(shownPath);
     }
     if (!error.isEmpty())
         return QStringLiteral("Файл %1 не записан: %2").arg(shownPath, error);
     QFile file(temp.path());
     const char id = versionByte(version);
     if (file.size() < expectedSize || !file.open(QIODevice::ReadWrite) || !file.seek(FileVersionOffset) || file.write(&id, 1) != 1)
+        return QStringLiteral("Файл %1 не записан").arg(shownPath);
+    // pxlib marks the encryption word "see the data header", which a 3.x header lacks: there
+    // it would read as a key. A plain table has none.
+    if (version == Version::V3 && (!file.seek(EncryptionOffset) || file.write(QByteArray(4, '\0')) != 4))
         return QStringLiteral("Файл %1 не записан").arg(shownPath);
     file.close();
     if (!temp.publish(&error))
