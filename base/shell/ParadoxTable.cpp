@@ -104,7 +104,7 @@ void collectError(pxdoc_t *, int type, const char *message, void *data)
 /// held before into the file.
 struct Stream
 {
-    std::vector<char> buffer = std::vector<char>(64 * 1024, '\0');
+    std::vector<char> buffer = std::vector<char>(4096, '\0'); ///< the size stdio takes for a disk file
     FILE *file = nullptr;
 
     explicit Stream(const QString &path)
