@@ -6,6 +6,7 @@
 #include "base/shell/BaseStart.h"
 #include "base/shell/DBGrid.h"
 #include "base/shell/DBNavigator.h"
+#include "base/shell/ExportTargets.h"
 #include "base/shell/ReadDataSet.h"
 #include "base/shell/TDM.h"
 #include "base/shell/TFExpert.h"
@@ -220,6 +221,46 @@ bool measureArchiveQuery(base::TFExpert &main, base::TDM &dm)
     return true;
 }
 
+/// archive_export_<target>: the point results of every meter of the current run (a few
+/// hundred rows picked out of the whole archive by its keys) exported to each target, as
+/// "Экспорт" writes them, into a scratch folder.
+bool measureExports(base::TDM &dm, const QString &folder)
+{
+    struct Target
+    {
+        base::ExportTarget target;
+        const char *name;
+        const char *file;
+    };
+    const Target targets[] = {{base::ExportTarget::Database, "sqlite", "run.db"},
+                              {base::ExportTarget::DBase4, "dbase", "run.dbf"},
+                              {base::ExportTarget::Paradox7, "paradox", "run.db"},
+                              {base::ExportTarget::Workbook, "xlsx", "run.xlsx"}};
+    const base::ExportSource source{
+        QStringLiteral("Select TPositionCH.PPositionStend, TPositionCH.PPositionCh, TResult.PPointNumber, "
+                       "TResult.PMeasure, TResult.PMeasureMax "),
+        QStringLiteral(" from TPositionCH INNER JOIN TResult ON TPositionCH.PIndex = TResult.PSecIndex "
+                       "where TPositionCH.PSecIndex=?"),
+        {dm.ADOMeasure->value(dm.ADOMeasure->currentRow(), QStringLiteral("PIndex"))}};
+    bool ok = true;
+    for (const Target &t : targets) {
+        const QString dir = folder + QLatin1Char('/') + QLatin1String(t.name);
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QElapsedTimer clock;
+        clock.start();
+        const QString failure =
+            base::exportTo(dm.database(), source, t.target, dir + QLatin1Char('/') + QLatin1String(t.file),
+                           QStringLiteral("results"));
+        std::printf("archive_export_%s: %.3f s\n", t.name, seconds(clock));
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr, "export to %s failed: %s\n", t.name, qPrintable(failure));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int browseArchive()
@@ -301,8 +342,8 @@ int browseArchive()
         if (!measureArchiveQuery(main, dm))
             status = 1;
 
-        // Measured here later, on the same window: the export of one run's results to each
-        // target.
+        if (!measureExports(dm, scratch.filePath(QStringLiteral("export"))))
+            status = 1;
 
         main.close();
     }
