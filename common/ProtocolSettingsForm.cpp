@@ -1,11 +1,14 @@
 #include "common/ProtocolSettingsForm.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -55,7 +58,26 @@ ProtocolSettingsForm ProtocolSettingsForm::build(QWidget *form, const QString &c
     return f;
 }
 
-void ProtocolSettingsForm::show(const ProtocolSettings &s) const
+void ProtocolSettingsForm::buildDialog(QDialog *dialog, const QString &objectName, const QString &certificateLabel)
+{
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(QStringLiteral("Данные для протокола"));
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    *this = build(dialog, certificateLabel);
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("BOk"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(GBProtocol);
+    layout->addWidget(GBInstallation);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void ProtocolSettingsForm::put(const ProtocolSettings &s) const
 {
     CBAuto->setChecked(s.autoIncrement);
     EPPover->setText(s.verifier);

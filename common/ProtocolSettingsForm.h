@@ -7,6 +7,7 @@
 #include "common/ProtocolSettings.h"
 
 class QCheckBox;
+class QDialog;
 class QGroupBox;
 class QLineEdit;
 class QWidget;
@@ -22,9 +23,12 @@ struct ProtocolSettingsForm
     /// Makes the two groups as children of `form` (the caller places them);
     /// `certificateLabel` is the one text the programs word differently.
     static ProtocolSettingsForm build(QWidget *form, const QString &certificateLabel);
+    /// Lays the form out on `dialog` ("Данные для протокола", fixed size): the two groups and
+    /// an "OK" that closes it. The controls become this form's.
+    void buildDialog(QDialog *dialog, const QString &objectName, const QString &certificateLabel);
 
     /// Puts `s` into the controls.
-    void show(const ProtocolSettings &s) const;
+    void put(const ProtocolSettings &s) const;
     /// What the controls hold now.
     ProtocolSettings settings() const;
 };

@@ -5,8 +5,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace base {
 
@@ -28,37 +26,14 @@ void boldCaption(QGroupBox *group)
 
 SFDataProt::SFDataProt(RegistryIni &registry, QWidget *parent) : QDialog(parent), m_registry(registry)
 {
-    setObjectName(QStringLiteral("SFDataProt"));
-    setWindowTitle(QStringLiteral("Данные для протокола"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-
-    m_form = ProtocolSettingsForm::build(this, QStringLiteral("Свидетельство о поверке установки №"));
-    boldCaption(m_form.GBProtocol);
-    boldCaption(m_form.GBInstallation);
-    CBAuto = m_form.CBAuto;
-    ENumProt = m_form.ENumProt;
-    EPPover = m_form.EPPover;
-    EMakerPov = m_form.EMakerPov;
-    ENumUst = m_form.ENumUst;
-    ENumSv = m_form.ENumSv;
-    Eot = m_form.Eot;
-    EDo = m_form.EDo;
-
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BOk"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_form.GBProtocol);
-    layout->addWidget(m_form.GBInstallation);
-    layout->addWidget(ok, 0, Qt::AlignHCenter);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    buildDialog(this, QStringLiteral("SFDataProt"), QStringLiteral("Свидетельство о поверке установки №"));
+    boldCaption(GBProtocol);
+    boldCaption(GBInstallation);
 }
 
 void SFDataProt::SFDataProtShow()
 {
-    m_form.show(ProtocolSettings::load(m_registry));
+    put(ProtocolSettings::load(m_registry));
 }
 
 bool SFDataProt::SFDataProtClose()

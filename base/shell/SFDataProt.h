@@ -11,7 +11,7 @@ class RegistryIni;
 
 namespace base {
 
-class SFDataProt : public QDialog
+class SFDataProt : public QDialog, public ProtocolSettingsForm
 {
     Q_OBJECT
 public:
@@ -26,14 +26,9 @@ public:
     /// whole number; nothing is changed then.
     bool RaiseProtocolNumber(QString *error);
 
-    ProtocolSettings settings() const { return m_form.settings(); }
-
-    QCheckBox *CBAuto;
-    QLineEdit *ENumProt, *EPPover, *EMakerPov, *ENumUst, *ENumSv, *Eot, *EDo;
 
 private:
     RegistryIni &m_registry;
-    ProtocolSettingsForm m_form;
 };
 
 } // namespace base

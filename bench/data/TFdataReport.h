@@ -6,13 +6,11 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QLineEdit;
 class RegistryIni;
 
 namespace bench {
 
-class TFdataReport : public QDialog
+class TFdataReport : public QDialog, public ProtocolSettingsForm
 {
     Q_OBJECT
 public:
@@ -25,15 +23,10 @@ public:
     /// After a protocol workbook with auto-increment on: the number + 1, stored at once.
     void RaiseProtocolNumber();
 
-    ProtocolSettings settings() const; ///< what the controls hold now
     RegistryIni &registry() const { return m_registry; } ///< where the form keeps its data
-
-    QCheckBox *CBAuto;
-    QLineEdit *ENumProt, *EPPover, *EMakerPov, *ENumUst, *ENumSv, *Eot, *EDo;
 
 private:
     RegistryIni &m_registry;
-    ProtocolSettingsForm m_form;
 };
 
 } // namespace bench
