@@ -21,12 +21,6 @@ namespace base {
 
 namespace {
 
-// The words of the meters' verdict codes; an empty code is a test not run.
-const CodeColumn::Codes Seen{{0, QStringLiteral("Не проводился")}, {1, QStringLiteral("Есть")}, {2, QStringLiteral("Нет")}};
-const CodeColumn::Codes Register{
-    {0, QStringLiteral("Не проводился")}, {1, QStringLiteral("Годен")}, {2, QStringLiteral("Не годен")}};
-const CodeColumn::Codes Total{{0, QStringLiteral("Нет данных")}, {1, QStringLiteral("Годен")}, {2, QStringLiteral("Не годен")}};
-
 /// A grid under its caption panel.
 QWidget *captioned(QWidget *parent, const QString &name, const QString &caption, DBGrid *grid)
 {
@@ -60,20 +54,6 @@ QString digits(int n)
     return QString(n, QLatin1Char('0'));
 }
 
-/// The grid shows nothing of a delete until it is over.
-class FrozenDisplay
-{
-public:
-    explicit FrozenDisplay(QWidget &w) : m_w(w), m_was(w.updatesEnabled()) { m_w.setUpdatesEnabled(false); }
-    ~FrozenDisplay() { m_w.setUpdatesEnabled(m_was); }
-    FrozenDisplay(const FrozenDisplay &) = delete;
-    FrozenDisplay &operator=(const FrozenDisplay &) = delete;
-
-private:
-    QWidget &m_w;
-    bool m_was;
-};
-
 } // namespace
 
 TFArchiv::TFArchiv(TFExpert &frame, TDM &dm)
@@ -94,7 +74,7 @@ TFArchiv::TFArchiv(TFExpert &frame, TDM &dm)
     sortRunsByTitleClicks(*DBTest, *m_dm.ADOMeasure, frame.prompts());
 
     DBPosition = addGrid(QStringLiteral("DBPosition"), m_dm.ADOPosition, body, 6);
-    const QString notRun = Seen.first().second;
+    const QString notRun = CodeColumn::Seen.first().second;
     DBPosition->setColumns({fitted(*DBPosition, QStringLiteral("PPositionStend"), QStringLiteral("Стенд")),
                             fitted(*DBPosition, QStringLiteral("PPositionCh"), QStringLiteral("Позиция")),
                             fitted(*DBPosition, QStringLiteral("PNumber"), QStringLiteral("Номер"), digits(15)),
@@ -102,12 +82,13 @@ TFArchiv::TFArchiv(TFExpert &frame, TDM &dm)
                             fitted(*DBPosition, QStringLiteral("PSamochod"), QStringLiteral("Самоход"), notRun),
                             fitted(*DBPosition, QStringLiteral("PCountDevice"), QStringLiteral("Счетное устр (тариф1)"), notRun),
                             fitted(*DBPosition, QStringLiteral("PCountDevice1"), QStringLiteral("Счетное устр (тариф2)"), notRun),
-                            fitted(*DBPosition, QStringLiteral("PTotal"), QStringLiteral("Итог"), Total.first().second)});
-    CodeColumn::attach(*DBPosition, QStringLiteral("PSensitivity"), Seen);
-    CodeColumn::attach(*DBPosition, QStringLiteral("PSamochod"), Seen);
-    CodeColumn::attach(*DBPosition, QStringLiteral("PCountDevice"), Register);
-    CodeColumn::attach(*DBPosition, QStringLiteral("PCountDevice1"), Register);
-    CodeColumn::attach(*DBPosition, QStringLiteral("PTotal"), Total);
+                            fitted(*DBPosition, QStringLiteral("PTotal"), QStringLiteral("Итог"),
+                                   CodeColumn::Total.first().second)});
+    CodeColumn::attach(*DBPosition, QStringLiteral("PSensitivity"), CodeColumn::Seen);
+    CodeColumn::attach(*DBPosition, QStringLiteral("PSamochod"), CodeColumn::Seen);
+    CodeColumn::attach(*DBPosition, QStringLiteral("PCountDevice"), CodeColumn::Register);
+    CodeColumn::attach(*DBPosition, QStringLiteral("PCountDevice1"), CodeColumn::Register);
+    CodeColumn::attach(*DBPosition, QStringLiteral("PTotal"), CodeColumn::Total);
 
     DBResult = addGrid(QStringLiteral("DBResult"), m_dm.ADOResult, body);
     const QString number = digits(6);

@@ -11,20 +11,6 @@ namespace base {
 
 namespace {
 
-/// The grid shows nothing of the walk until it is over.
-class FrozenDisplay
-{
-public:
-    explicit FrozenDisplay(QWidget &w) : m_w(w), m_was(w.updatesEnabled()) { m_w.setUpdatesEnabled(false); }
-    ~FrozenDisplay() { m_w.setUpdatesEnabled(m_was); }
-    FrozenDisplay(const FrozenDisplay &) = delete;
-    FrozenDisplay &operator=(const FrozenDisplay &) = delete;
-
-private:
-    QWidget &m_w;
-    bool m_was;
-};
-
 void walkRows(DBGrid &grid, DataSet &ds, const std::function<RowDeletion(DataSet &)> &deleteRow)
 {
     const DBGrid::Selection selection = grid.selection();

@@ -78,4 +78,19 @@ private:
     bool m_focusInside = false; ///< the focus is in the grid or its cell editor
 };
 
+/// While it lives the widget (a grid in the middle of a delete or a walk over its rows)
+/// repaints nothing; the user sees the end result only.
+class FrozenDisplay
+{
+public:
+    explicit FrozenDisplay(QWidget &w) : m_w(w), m_was(w.updatesEnabled()) { m_w.setUpdatesEnabled(false); }
+    ~FrozenDisplay() { m_w.setUpdatesEnabled(m_was); }
+    FrozenDisplay(const FrozenDisplay &) = delete;
+    FrozenDisplay &operator=(const FrozenDisplay &) = delete;
+
+private:
+    QWidget &m_w;
+    bool m_was;
+};
+
 } // namespace base
