@@ -9,6 +9,13 @@
 
 namespace base {
 
+const CodeColumn::Codes CodeColumn::Seen{
+    {0, QStringLiteral("Не проводился")}, {1, QStringLiteral("Есть")}, {2, QStringLiteral("Нет")}};
+const CodeColumn::Codes CodeColumn::Register{
+    {0, QStringLiteral("Не проводился")}, {1, QStringLiteral("Годен")}, {2, QStringLiteral("Не годен")}};
+const CodeColumn::Codes CodeColumn::Total{
+    {0, QStringLiteral("Нет данных")}, {1, QStringLiteral("Годен")}, {2, QStringLiteral("Не годен")}};
+
 QColor outsideLimitsColor()
 {
     return QColor(255, 215, 215);

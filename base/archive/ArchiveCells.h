@@ -27,6 +27,10 @@ class CodeColumn : public QStyledItemDelegate
     Q_OBJECT
 public:
     using Codes = QList<QPair<int, QString>>; ///< stored code, word shown
+    // The words of a meter's codes; an empty code is a test not run.
+    static const Codes Seen;     ///< sensitivity, creep: "Не проводился", "Есть", "Нет"
+    static const Codes Register; ///< counting devices: "Не проводился", "Годен", "Не годен"
+    static const Codes Total;    ///< the meter's verdict: "Нет данных", "Годен", "Не годен"
 
     /// The column of `field` in `grid` shows the words of `codes`.
     static CodeColumn *attach(DBGrid &grid, const QString &field, const Codes &codes);

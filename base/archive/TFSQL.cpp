@@ -44,12 +44,6 @@ const QList<DBGrid::Column> &resultColumns()
     return columns;
 }
 
-// The words of the meters' verdict codes; an empty code is a test not run.
-const CodeColumn::Codes Seen{{0, QStringLiteral("Не проводился")}, {1, QStringLiteral("Есть")}, {2, QStringLiteral("Нет")}};
-const CodeColumn::Codes Register{
-    {0, QStringLiteral("Не проводился")}, {1, QStringLiteral("Годен")}, {2, QStringLiteral("Не годен")}};
-const CodeColumn::Codes Total{{0, QStringLiteral("Нет данных")}, {1, QStringLiteral("Годен")}, {2, QStringLiteral("Не годен")}};
-
 } // namespace
 
 TFSQL::TFSQL(TFExpert &frame, TDM &dm)
@@ -62,11 +56,13 @@ TFSQL::TFSQL(TFExpert &frame, TDM &dm)
     for (const DBGrid::Column &c : resultColumns())
         m_dm.ADOSQL->setTitle(c.field, c.title);
 
-    for (const auto &[field, codes] : {std::pair{QStringLiteral("PSensitivity"), Seen}, std::pair{QStringLiteral("PSamochod"), Seen},
-                                        std::pair{QStringLiteral("PCountDevice"), Register},
-                                        std::pair{QStringLiteral("PCountDevice1"), Register},
-                                        std::pair{QStringLiteral("PTotal"), Total}})
-        m_codeColumns.insert(field, CodeColumn::attach(*DBSQL, field, codes));
+    using Codes = CodeColumn::Codes;
+    for (const auto &[field, codes] : {std::pair{QStringLiteral("PSensitivity"), &CodeColumn::Seen},
+                                       std::pair{QStringLiteral("PSamochod"), &CodeColumn::Seen},
+                                       std::pair{QStringLiteral("PCountDevice"), &CodeColumn::Register},
+                                       std::pair{QStringLiteral("PCountDevice1"), &CodeColumn::Register},
+                                       std::pair<QString, const Codes *>{QStringLiteral("PTotal"), &CodeColumn::Total}})
+        m_codeColumns.insert(field, CodeColumn::attach(*DBSQL, field, *codes));
     connect(m_dm.ADOSQL->model(), &QAbstractItemModel::modelReset, this, &TFSQL::attachCodeColumns);
 
     // "Экспорт" copies what the last query selects, with its values, while it shows rows.
