@@ -4,6 +4,7 @@
 #include "common/ReportEngine.h"
 
 #include "common/ReportSheet.h"
+#include "common/OoxmlPackage.h"
 #include "common/ZipPackage.h"
 
 #include <QDir>
@@ -13,6 +14,9 @@ namespace {
 
 using reports::Band;
 using reports::Worksheet;
+using reports::is;
+using reports::relationshipsPart;
+using reports::targetPart;
 using reports::xml::Node;
 
 QString shown(const QString &path)
@@ -35,56 +39,14 @@ QString tooLarge(const QString &path)
     return QStringLiteral("Отчёт не помещается на лист шаблона: %1").arg(shown(path));
 }
 
-bool is(const Node &n, QStringView local) { return n.isElement() && n.localName() == local; }
-
 bool endsWithType(const QString &type, QStringView kind)
 {
     return type.endsWith(u'/' + kind.toString());
 }
 
-/// The package's parts, found by name as a package does (without regard to case).
-struct Package
-{
-    QList<reports::PackagePart> parts;
-
-    qsizetype indexOf(const QString &name) const
-    {
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            if (parts[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-    std::optional<Node> parse(const QString &name) const
-    {
-        const qsizetype i = indexOf(name);
-        return i < 0 ? std::nullopt : reports::xml::parse(parts[i].data);
-    }
-    void store(const QString &name, const Node &document)
-    {
-        const qsizetype i = indexOf(name);
-        if (i >= 0)
-            parts[i].data = reports::xml::write(document);
-    }
-};
-
-QString relationshipsPart(const QString &part)
-{
-    const qsizetype slash = part.lastIndexOf(u'/');
-    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
-}
-
-/// A relationship's target as a part name, relative to the part that holds it.
-QString targetPart(const QString &fromPart, const QString &target)
-{
-    if (target.startsWith(u'/'))
-        return QDir::cleanPath(target.mid(1));
-    const qsizetype slash = fromPart.lastIndexOf(u'/');
-    return QDir::cleanPath(fromPart.left(slash + 1) + target);
-}
-
 struct Workbook
 {
-    Package package;
+    reports::OoxmlPackage package;
     QString bookPart, bookRelsPart;
     Node book, bookRels, contentTypes;
     std::vector<Worksheet> sheets; ///< every sheet of the book in order; other kinds stay unnamed

@@ -4,6 +4,7 @@
 #include "common/WorkbookSheet.h"
 
 #include "common/ReportXml.h"
+#include "common/OoxmlPackage.h"
 #include "common/ZipPackage.h"
 
 #include <QDate>
@@ -85,54 +86,10 @@ QList<PackagePart> emptyWorkbook()
     };
 }
 
-/// The package's parts, found by name as a package does (without regard to case).
-struct Package
-{
-    QList<PackagePart> parts;
-
-    qsizetype indexOf(const QString &name) const
-    {
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            if (parts[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-    std::optional<Node> parse(const QString &name) const
-    {
-        const qsizetype i = indexOf(name);
-        return i < 0 ? std::nullopt : xml::parse(parts[i].data);
-    }
-    void store(const QString &name, const Node &document)
-    {
-        const QByteArray data = xml::write(document);
-        if (const qsizetype i = indexOf(name); i >= 0)
-            parts[i].data = data;
-        else
-            parts.append({name, data});
-    }
-};
-
-QString relationshipsPart(const QString &partName)
-{
-    const qsizetype slash = partName.lastIndexOf(u'/');
-    return partName.left(slash + 1) + QStringLiteral("_rels/") + partName.mid(slash + 1) + QStringLiteral(".rels");
-}
-
-/// A relationship's target as a part name, relative to the part that holds it.
-QString targetPart(const QString &fromPart, const QString &target)
-{
-    if (target.startsWith(u'/'))
-        return QDir::cleanPath(target.mid(1));
-    const qsizetype slash = fromPart.lastIndexOf(u'/');
-    return QDir::cleanPath(fromPart.left(slash + 1) + target);
-}
-
-bool is(const Node &n, QStringView local) { return n.isElement() && n.localName() == local; }
-
 /// The workbook part of a package and the parts around it, parsed.
 struct Book
 {
-    Package package;
+    OoxmlPackage package;
     QString bookPart, relsPart;
     Node book, rels, contentTypes;
 
