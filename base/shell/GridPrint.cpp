@@ -4,6 +4,7 @@
 #include "base/shell/DBGrid.h"
 #include "base/shell/GridPages.h"
 #include "base/shell/GridPrintTitle.h"
+#include "base/shell/SaveDialog.h"
 #include "base/shell/TFExpert.h"
 #include "common/Prompts.h"
 
@@ -106,24 +107,15 @@ void printOn(TFExpert &frame, QPrinter &printer, DBGrid &grid, const GridPrintTe
 /// file is not to be replaced.
 QString choosePdfFile(TFExpert &frame, QWidget *over)
 {
-    // The dialog's own window on every platform, so that its result reads the same
-    // wherever it runs; replacing is asked once the final name is known.
     QFileDialog dialog(over, QStringLiteral("Сохранить в PDF"));
-    dialog.setObjectName(QStringLiteral("SavePdfDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(QStringLiteral("Документ PDF (*.pdf)"));
+    prepareSaveDialog(dialog, QStringLiteral("SavePdfDialog"), {QStringLiteral("Документ PDF (*.pdf)")});
     if (!frame.prompts().execDialog(dialog))
         return {};
-    const QString chosen = dialog.selectedFiles().value(0);
-    if (chosen.isEmpty() || QFileInfo(chosen).isDir())
+    const QString chosen = chosenFile(dialog);
+    if (chosen.isEmpty())
         return {};
     const QString path = pdfFileName(chosen);
-    if (QFileInfo::exists(path) &&
-        !frame.prompts().question(BaseTitle, QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path))))
-        return {};
-    return path;
+    return mayReplace(frame.prompts(), path) ? path : QString();
 }
 
 /// The grid as a PDF file on the printer's paper. The file appears whole or not at all: a

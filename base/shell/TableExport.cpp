@@ -5,6 +5,7 @@
 #include "base/shell/ExportTargets.h"
 #include "base/shell/GridDocument.h"
 #include "base/shell/SFTable.h"
+#include "base/shell/SaveDialog.h"
 #include "base/shell/TDM.h"
 #include "base/shell/TFExpert.h"
 #include "common/Prompts.h"
@@ -17,24 +18,6 @@
 namespace base {
 
 namespace {
-
-/// The dialog's own window on every platform, so that its result reads the same wherever
-/// it runs; overwriting is asked about once the file's final name is known.
-void prepareSaveDialog(QFileDialog &dialog, const QString &name, const QStringList &filters)
-{
-    dialog.setObjectName(name);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(filters);
-}
-
-/// The file chosen in an accepted dialog; empty when none was (a folder is no file).
-QString chosenFile(const QFileDialog &dialog)
-{
-    const QString file = dialog.selectedFiles().value(0);
-    return file.isEmpty() || QFileInfo(file).isDir() ? QString() : file;
-}
 
 /// The hour-glass while a long table is written.
 struct BusyCursor
@@ -100,8 +83,7 @@ void saveGridAs(TFExpert &frame, DBGrid &grid)
     // Asked here rather than in the dialog: the extension may name another file than the one
     // the dialog saw.
     const QString path = saveAsFile(*format, chosen);
-    if (QFileInfo::exists(path) &&
-        !frame.prompts().question(BaseTitle, QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path))))
+    if (!mayReplace(frame.prompts(), path))
         return;
     QString failure;
     {
