@@ -1,13 +1,13 @@
 #include "base/archive/TFArchiv.h"
 
 #include "base/archive/ArchiveCells.h"
-#include "base/archive/RunSort.h"
 #include "base/shell/BaseStart.h"
 #include "base/shell/DBGrid.h"
 #include "base/shell/DBNavigator.h"
 #include "base/shell/ReadDataSet.h"
 #include "base/shell/TDM.h"
 #include "base/shell/TFExpert.h"
+#include "base/shell/TitleSort.h"
 #include "common/Database.h"
 #include "common/Prompts.h"
 
@@ -71,7 +71,11 @@ TFArchiv::TFArchiv(TFExpert &frame, TDM &dm)
                         fitted(*DBTest, QStringLiteral("PTip"), QStringLiteral("Тип"), digits(14)),
                         fitted(*DBTest, QStringLiteral("PIdentificator"), QStringLiteral("Обозначение"), digits(14)),
                         fitted(*DBTest, QStringLiteral("PNameTable"), QStringLiteral("Тест"), digits(20))});
-    sortRunsByTitleClicks(*DBTest, *m_dm.ADOMeasure, frame.prompts());
+    // The runs sort by date, type, designation and test; the database sorts the whole archive.
+    sortByTitleClicks(*DBTest, *m_dm.ADOMeasure,
+                      {QStringLiteral("PDate"), QStringLiteral("PTip"), QStringLiteral("PIdentificator"),
+                       QStringLiteral("PNameTable")},
+                      &frame.prompts());
 
     DBPosition = addGrid(QStringLiteral("DBPosition"), m_dm.ADOPosition, body, 6);
     const QString notRun = CodeColumn::Seen.first().second;

@@ -3,13 +3,13 @@
 #include "base/editors/ColumnFormats.h"
 #include "base/editors/SpecialTestsPanel.h"
 #include "base/editors/TestRules.h"
-#include "base/editors/TitleSort.h"
 #include "base/shell/DBGrid.h"
 #include "base/shell/DBNavigator.h"
 #include "base/shell/EditDataSet.h"
 #include "base/shell/MemoryTable.h"
 #include "base/shell/TDM.h"
 #include "base/shell/TFExpert.h"
+#include "base/shell/TitleSort.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -4,12 +4,12 @@
 #include "base/editors/DBEditControls.h"
 #include "base/editors/RowDelete.h"
 #include "base/editors/TipRules.h"
-#include "base/editors/TitleSort.h"
 #include "base/shell/DBGrid.h"
 #include "base/shell/DBNavigator.h"
 #include "base/shell/EditDataSet.h"
 #include "base/shell/TDM.h"
 #include "base/shell/TFExpert.h"
+#include "base/shell/TitleSort.h"
 
 #include <QAction>
 #include <QFocusEvent>

@@ -78,6 +78,12 @@ public:
     /// pending edit was refused by its editor, which has said why).
     virtual bool refresh() = 0;
 
+    /// The order the database reads the rows in ("PTip ASC"); empty for the table's own.
+    virtual QString sort() const { return {}; }
+    /// Reads the rows again in that order. False (errorText, empty when a pending edit was
+    /// refused) when it could not; the order is then as it was.
+    virtual bool setSort(const QString &) { return false; }
+
     /// The engine's message of the last failure, empty after a success or a refused post.
     QString errorText() const { return m_error; }
 

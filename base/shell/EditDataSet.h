@@ -48,8 +48,8 @@ public:
     /// "PSecIndex,PNumPoint1". An open dataset posts a pending edit and reads again, keeping
     /// its current row. False (errorText) for anything but field names with ASC or DESC, or
     /// when the post or the read failed; the order is then as it was.
-    bool setSort(const QString &sort);
-    QString sort() const { return m_sort; }
+    bool setSort(const QString &sort) override;
+    QString sort() const override { return m_sort; }
     /// Rows shown, never changed through the grids (the skeleton windows, the archive).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }

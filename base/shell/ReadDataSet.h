@@ -45,8 +45,8 @@ public:
     void setMaster(DataSet *master, const QString &linkField, const QString &masterField = QStringLiteral("PIndex"));
     /// ORDER BY of field names of the result ("PDate DESC", "PSecIndex,PPointNumber"); an
     /// open list is read again. False (errorText) for anything else or when the read failed.
-    bool setSort(const QString &sort);
-    QString sort() const { return m_sort; }
+    bool setSort(const QString &sort) override;
+    QString sort() const override { return m_sort; }
     /// Reads in batches through the named connection (opened by the data module on the same
     /// file); without one the list is read whole through the program's connection.
     void setReadConnection(const QString &connectionName) { m_readConnection = connectionName; }

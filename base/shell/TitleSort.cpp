@@ -1,7 +1,9 @@
-#include "base/editors/TitleSort.h"
+#include "base/shell/TitleSort.h"
 
+#include "base/shell/BaseStart.h"
 #include "base/shell/DBGrid.h"
-#include "base/shell/EditDataSet.h"
+#include "base/shell/DataSet.h"
+#include "common/Prompts.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -31,7 +33,7 @@ struct Markers
 
 } // namespace
 
-void sortByTitleClicks(DBGrid &grid, EditDataSet &dataSet)
+void sortByTitleClicks(DBGrid &grid, DataSet &dataSet, const QStringList &sortable, Prompts *prompts)
 {
     auto markers = std::make_shared<Markers>();
     // "PTip ASC": the marker of the sort it came with.
@@ -41,16 +43,23 @@ void sortByTitleClicks(DBGrid &grid, EditDataSet &dataSet)
         markers->byColumn.insert(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
         markers->shown = column;
     }
-    markers->show(*grid.horizontalHeader());
-    QObject::connect(grid.horizontalHeader(), &QHeaderView::sectionClicked, &grid, [&grid, &dataSet, markers](int column) {
+    QHeaderView &header = *grid.horizontalHeader();
+    markers->show(header);
+    QObject::connect(&header, &QHeaderView::sectionClicked, &grid, [&header, &dataSet, sortable, prompts, markers](int column) {
         const QString field = dataSet.fieldNames().value(column);
+        if (field.isEmpty() || (!sortable.isEmpty() && !sortable.contains(field, Qt::CaseInsensitive))) {
+            markers->show(header);
+            return;
+        }
         const bool descending = markers->byColumn.value(column, Qt::DescendingOrder) == Qt::AscendingOrder;
         // A row that cannot be posted keeps the old order, and its marker.
-        if (!field.isEmpty() && dataSet.setSort(field + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")))) {
+        if (dataSet.setSort(field + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")))) {
             markers->byColumn.insert(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
             markers->shown = column;
+        } else if (prompts && !dataSet.errorText().isEmpty()) {
+            prompts->error(BaseTitle, dataSet.errorText());
         }
-        markers->show(*grid.horizontalHeader());
+        markers->show(header);
     });
 }
 
