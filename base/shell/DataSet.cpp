@@ -126,6 +126,24 @@ QString displayText(const QVariant &value, bool dateTime)
     }
 }
 
+QString DataSet::checkedOrderBy(const QString &sort, bool checkFields)
+{
+    QString error;
+    const QString orderBy = orderByList(sort, &error);
+    if (orderBy.isEmpty()) {
+        setErrorText(error);
+        return {};
+    }
+    // A field the dataset does not have is refused before anything is read again.
+    if (checkFields)
+        for (const QString &item : orderBy.split(QStringLiteral(", ")))
+            if (const QString field = item.section(QLatin1Char(' '), 0, 0); fieldIndex(field) < 0) {
+                setErrorText(QStringLiteral("no such field: %1").arg(field));
+                return {};
+            }
+    return orderBy;
+}
+
 bool isPlainIdentifier(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));

@@ -119,6 +119,9 @@ protected:
         return false;
     }
     void setErrorText(const QString &message) { m_error = message; }
+    /// The ORDER BY list of `sort` (see orderByList); with `checkFields` each of its fields
+    /// must be one of this dataset's. Empty, with errorText, when it is not a sort of ours.
+    QString checkedOrderBy(const QString &sort, bool checkFields);
 
 private:
     State m_state = State::Inactive;

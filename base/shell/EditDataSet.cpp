@@ -206,18 +206,9 @@ QVariant EditDataSet::masterKey() const
 
 bool EditDataSet::setSort(const QString &sort)
 {
-    QString error;
-    const QString orderBy = orderByList(sort, &error);
-    if (orderBy.isEmpty()) {
-        setErrorText(error);
+    const QString orderBy = checkedOrderBy(sort, !m_fields.isEmpty());
+    if (orderBy.isEmpty())
         return false;
-    }
-    // A field the table does not have is refused before anything is read again.
-    for (const QString &item : orderBy.split(QStringLiteral(", ")))
-        if (!m_fields.isEmpty() && fieldIndex(item.section(QLatin1Char(' '), 0, 0)) < 0) {
-            setErrorText(QStringLiteral("no such field: %1").arg(item.section(QLatin1Char(' '), 0, 0)));
-            return false;
-        }
     if (!isOpen()) {
         m_sort = sort;
         m_orderBy = orderBy;

@@ -123,17 +123,9 @@ void ReadDataSet::setMaster(DataSet *master, const QString &linkField, const QSt
 
 bool ReadDataSet::setSort(const QString &sort)
 {
-    QString error;
-    const QString orderBy = orderByList(sort, &error);
-    if (orderBy.isEmpty()) {
-        setErrorText(error);
+    const QString orderBy = checkedOrderBy(sort, isOpen());
+    if (orderBy.isEmpty())
         return false;
-    }
-    for (const QString &item : orderBy.split(QStringLiteral(", ")))
-        if (isOpen() && fieldIndex(item.section(QLatin1Char(' '), 0, 0)) < 0) {
-            setErrorText(QStringLiteral("no such field: %1").arg(item.section(QLatin1Char(' '), 0, 0)));
-            return false;
-        }
     const QString oldSort = m_sort, oldOrderBy = m_orderBy;
     m_sort = sort;
     m_orderBy = orderBy;
