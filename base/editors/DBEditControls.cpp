@@ -36,8 +36,10 @@ DBEdit::DBEdit(EditDataSet &dataSet, const QString &field, int maxLength, const 
 
 void DBEdit::showField()
 {
-    if (!m_writing)
-        setText(m_dataSet.currentValue(m_field).toString());
+    if (m_writing)
+        return;
+    setText(m_dataSet.currentValue(m_field).toString());
+    setCursorPosition(0); // a text longer than the field shows its beginning
 }
 
 void DBEdit::write(const QString &text)

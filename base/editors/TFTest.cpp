@@ -35,15 +35,15 @@ TFTest::TFTest(TFExpert &frame, TDM &dm)
     tests->setObjectName(QStringLiteral("PTests"));
     DBTest = addGrid(QStringLiteral("DBTest"), m_dm.ADOTest, tests, 2);
     DBTest->setColumns({{QStringLiteral("PNameTable"), QStringLiteral("Имя теста")},
-                        {QStringLiteral("PDescription"), QStringLiteral("Описание теста")}});
+                        {QStringLiteral("PDescription"), QStringLiteral("Описание теста"), 240}});
     DBTest->setAccessibleName(QStringLiteral("Тесты"));
     DBTest->setEditable(true);
     sortByTitleClicks(*DBTest, *m_dm.ADOTest);
     PSpecial = new SpecialTestsPanel(*m_dm.ADOTest, tests);
     auto *testsLayout = new QHBoxLayout(tests);
     testsLayout->setContentsMargins(0, 0, 0, 0);
-    testsLayout->addWidget(DBTest, 1);
-    testsLayout->addWidget(PSpecial);
+    testsLayout->addWidget(DBTest, 2);
+    testsLayout->addWidget(PSpecial, 3);
 
     // Lower half: the points of the current test.
     buildPointsGrid();
@@ -84,7 +84,7 @@ void TFTest::buildPointsGrid()
     DBTestPoint = addGrid(QStringLiteral("DBTestPoint"), m_dm.ADOTestPoint, Splitter1);
     DBTestPoint->setColumns({{QStringLiteral("PNumPoint1"), QStringLiteral("№ Точки")},
                              {QStringLiteral("PPersentU"), QStringLiteral("%U")},
-                             {QStringLiteral("PPersentI"), QStringLiteral("%I")},
+                             {QStringLiteral("PPersentI"), QStringLiteral("%I"), 60}, // up to "1500.0"
                              {QStringLiteral("PInverseTok"), QStringLiteral("Инв тока")},
                              {QStringLiteral("PKM"), QStringLiteral("KM")},
                              {QStringLiteral("PLC"), QStringLiteral("LC")},

@@ -15,6 +15,8 @@ namespace base {
 
 namespace {
 
+constexpr int SortMarkerRoom = 16; ///< px a title's sort marker takes
+
 /// Cells are typed as text, in the regional format the grid shows; the dataset reads the
 /// text as the field's kind (a spin box would round a value to its own decimals).
 class FieldDelegate : public QStyledItemDelegate
@@ -117,8 +119,8 @@ void DBGrid::applyColumns()
         header->moveSection(header->visualIndex(logical), i);
         if (m_columns[i].width > 0)
             setColumnWidth(logical, m_columns[i].width);
-        else // no width given or kept: wide enough for its title and the rows on screen
-            setColumnWidth(logical, std::max(header->sectionSizeHint(logical), sizeHintForColumn(logical)));
+        else // no width given or kept: its title (with room for a sort marker) and the rows on screen
+            setColumnWidth(logical, std::max(header->sectionSizeHint(logical) + SortMarkerRoom, sizeHintForColumn(logical)));
     }
 }
 
