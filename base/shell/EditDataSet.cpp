@@ -48,6 +48,14 @@ bool sameValue(const QVariant &a, const QVariant &b)
 /// A typed text as a value of `kind`; nullopt when it is not one. Numbers are read in the
 /// regional format and, failing that, with '.' (both are what users type); an empty
 /// number is NULL.
+/// A locale reading what a user types: no group separators, so a comma or point typed as a
+/// decimal sign is never taken for one.
+QLocale typedLocale(QLocale locale)
+{
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
 std::optional<QVariant> parseText(EditDataSet::Kind kind, const QString &text)
 {
     const QString t = text.trimmed();
@@ -59,17 +67,18 @@ std::optional<QVariant> parseText(EditDataSet::Kind kind, const QString &text)
     case EditDataSet::Kind::Integer: {
         if (t.isEmpty())
             return QVariant();
-        qlonglong v = QLocale().toLongLong(t, &ok);
+        qlonglong v = typedLocale(QLocale()).toLongLong(t, &ok);
         if (!ok)
-            v = QLocale::c().toLongLong(t, &ok);
+            v = typedLocale(QLocale::c()).toLongLong(t, &ok);
         return ok ? std::optional<QVariant>(QVariant(v)) : std::nullopt;
     }
     case EditDataSet::Kind::Real: {
         if (t.isEmpty())
             return QVariant();
-        double v = QLocale().toDouble(t, &ok);
+        // The regional decimal sign, or either of ',' and '.': "0,01" is never read as 1.
+        double v = typedLocale(QLocale()).toDouble(t, &ok);
         if (!ok)
-            v = QLocale::c().toDouble(t, &ok);
+            v = typedLocale(QLocale::c()).toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
         return ok ? std::optional<QVariant>(QVariant(v)) : std::nullopt;
     }
     case EditDataSet::Kind::Boolean:

@@ -461,17 +461,18 @@ void TstBaseDm::refreshWritesNothingTheEditorRefuses()
 
 namespace {
 
-/// The default locale of a Russian system, as the start-up makes it, while it lives.
-struct RussianNumbers
+/// The default locale of a Russian (or English) system, as the start-up makes it, while it
+/// lives.
+struct RegionalNumbers
 {
     const QLocale old;
-    RussianNumbers()
+    explicit RegionalNumbers(QLocale::Language language = QLocale::Russian)
     {
-        QLocale russian(QLocale::Russian, QLocale::Russia);
-        russian.setNumberOptions(QLocale::OmitGroupSeparator);
-        QLocale::setDefault(russian);
+        QLocale regional(language, language == QLocale::Russian ? QLocale::Russia : QLocale::UnitedStates);
+        regional.setNumberOptions(QLocale::OmitGroupSeparator);
+        QLocale::setDefault(regional);
     }
-    ~RussianNumbers() { QLocale::setDefault(old); }
+    ~RegionalNumbers() { QLocale::setDefault(old); }
 };
 
 } // namespace
@@ -479,29 +480,35 @@ struct RussianNumbers
 void TstBaseDm::regionalNumbers_data()
 {
     QTest::addColumn<QString>("field"); // of TTip
+    QTest::addColumn<bool>("english");  // else a Russian system
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QVariant>("stored"); // invalid: NULL
     QTest::addColumn<QString>("shown");
-    QTest::newRow("decimal comma") << "PClassT" << "0,5" << true << QVariant(0.5) << "0,5";
-    QTest::newRow("decimal point") << "PClassT" << "0.25" << true << QVariant(0.25) << "0,25";
-    QTest::newRow("no grouping") << "PReductRate" << "12800" << true << QVariant(12800.0) << "12800";
-    QTest::newRow("three decimals") << "PCenaDel" << "0,123" << true << QVariant(0.123) << "0,123";
-    QTest::newRow("empty is NULL") << "PCenaDel" << "" << true << QVariant() << "";
-    QTest::newRow("letters") << "PImax" << "6O" << false << QVariant() << "";
-    QTest::newRow("whole field") << "PIdentReductRate" << "2" << true << QVariant(2LL) << "2";
-    QTest::newRow("fraction in a whole field") << "PIdentReductRate" << "2,5" << false << QVariant() << "";
-    QTest::newRow("text as typed") << "PMaker" << " Завод " << true << QVariant(" Завод ") << " Завод ";
+    QTest::newRow("decimal comma") << "PClassT" << false << "0,5" << true << QVariant(0.5) << "0,5";
+    QTest::newRow("decimal point") << "PClassT" << false << "0.25" << true << QVariant(0.25) << "0,25";
+    QTest::newRow("no grouping") << "PReductRate" << false << "12800" << true << QVariant(12800.0) << "12800";
+    QTest::newRow("three decimals") << "PCenaDel" << false << "0,123" << true << QVariant(0.123) << "0,123";
+    QTest::newRow("empty is NULL") << "PCenaDel" << false << "" << true << QVariant() << "";
+    QTest::newRow("letters") << "PImax" << false << "6O" << false << QVariant() << "";
+    QTest::newRow("whole field") << "PIdentReductRate" << false << "2" << true << QVariant(2LL) << "2";
+    QTest::newRow("fraction in a whole field") << "PIdentReductRate" << false << "2,5" << false << QVariant() << "";
+    // An operator types a comma or a point as the decimal sign, whatever the system: never
+    // read as a group separator ("0,01" is not 1).
+    QTest::newRow("comma on an English system") << "PCenaDel" << true << "0,01" << true << QVariant(0.01) << "0.01";
+    QTest::newRow("point on an English system") << "PCenaDel" << true << "0.01" << true << QVariant(0.01) << "0.01";
+    QTest::newRow("text as typed") << "PMaker" << false << " Завод " << true << QVariant(" Завод ") << " Завод ";
 }
 
 void TstBaseDm::regionalNumbers()
 {
     QFETCH(QString, field);
+    QFETCH(bool, english);
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     QFETCH(QVariant, stored);
     QFETCH(QString, shown);
-    RussianNumbers russian;
+    RegionalNumbers regional(english ? QLocale::English : QLocale::Russian);
     DmFixture f;
     QVERIFY(f.ready());
     base::EditDataSet *tip = f.dm->ADOTip;
@@ -523,7 +530,7 @@ void TstBaseDm::regionalNumbers()
 
 void TstBaseDm::datesInTheRegionalFormat()
 {
-    RussianNumbers russian;
+    RegionalNumbers russian;
     DmFixture f;
     QVERIFY(f.ready());
     f.addRuns(1);
