@@ -177,7 +177,8 @@ void TstReportPdf::stepsGoOnToFurtherPagesUnderTheirTitles()
     const QStringList pages = fixtures::pdfPages(path);
     QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
     for (const QString &page : pages)
-        QVERIFY(page.contains("Погрешность, %") && page.contains("Пределы, %"));
+        // The titles may wrap in their cells, as the fonts of the machine make them.
+        QVERIFY2(page.contains("Погрешность") && page.contains("Пределы"), qPrintable(page.left(600)));
     for (int s = 1; s <= steps; ++s)
         QCOMPARE(occurrences(pages, QStringLiteral("t%1").arg(s, 3, 10, QLatin1Char('0'))), 1);
     QVERIFY(pages.last().contains("Подпись"));
