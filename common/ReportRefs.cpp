@@ -252,6 +252,7 @@ QString rewriteFormula(const QString &formula,
                 i = end + 1;
                 continue;
             }
+            flushQualifier(); // text written after a sheet name is kept whatever it is
             out += QStringView(formula).mid(i, end - i);
             i = end;
             afterBook = false;
@@ -333,6 +334,8 @@ QString rewriteFormula(const QString &formula,
         flushQualifier();
         if (!moved)
             out += QLatin1String("#REF!");
+        else if (*moved == *ref)
+            out += QStringView(formula).mid(i, refEnd - i);
         else
             out += cellText(moved->first) + (moved->last ? u':' + cellText(*moved->last) : QString());
         i = refEnd;

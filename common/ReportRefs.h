@@ -17,6 +17,7 @@ struct CellRef
 {
     int row = 0, col = 0;
     bool rowAbsolute = false, colAbsolute = false;
+    bool operator==(const CellRef &) const = default;
 };
 
 /// "A1" or "$B$12"; nothing for anything else or beyond the sheet.
@@ -72,11 +73,13 @@ struct FormulaRef
     bool external = false; ///< a reference into another workbook ("[1]Sheet!A1")
     CellRef first;
     std::optional<CellRef> last;
+    bool operator==(const FormulaRef &) const = default;
 };
 
 /// Rewrites every reference of a formula (strings, function names, defined names, error values
 /// and structured references are left as they are). `change` gives the moved reference, or
-/// nothing for one that is gone, written "#REF!" as a spreadsheet program does.
+/// nothing for one that is gone, written "#REF!" as a spreadsheet program does. A reference
+/// that does not move keeps its own text, letter case included.
 QString rewriteFormula(const QString &formula,
                        const std::function<std::optional<FormulaRef>(const FormulaRef &)> &change);
 

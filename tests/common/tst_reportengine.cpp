@@ -3,6 +3,7 @@
 // header placeholders, numbers and texts, table rows and position columns repeated with
 // everything below and to the right moved, and templates that cannot be used.
 #include "common/ReportEngine.h"
+#include "common/ReportRefs.h"
 #include "common/ZipPackage.h"
 #include "tests/fixtures/WorkbookDump.h"
 
@@ -24,6 +25,8 @@ private slots:
     void refusesUnusableTemplates_data();
     void refusesUnusableTemplates();
     void unwritableOutputLeavesNothing();
+    void keepsWhatDoesNotMove_data();
+    void keepsWhatDoesNotMove();
 };
 
 namespace {
@@ -508,6 +511,27 @@ void TstReportEngine::unwritableOutputLeavesNothing()
     const QString message = makeReport(dir.filePath("t.xlsx"), output, header({}, {}), {{"N"}, {{1}}}, 1);
     QVERIFY2(message.contains(QDir::toNativeSeparators(output)), qPrintable(message));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"t.xlsx"});
+}
+
+void TstReportEngine::keepsWhatDoesNotMove_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("moved"); // rows 3-4 repeated twice, a formula from outside the band
+    QTest::newRow("lower case kept") << "=sum(a1:b2)+c9" << "=sum(a1:b2)+C11";
+    QTest::newRow("sheet name before a string") << "=Лист1!\"x\"&A5" << "=Лист1!\"x\"&A7";
+    QTest::newRow("quoted sheet before a string") << "='Итоги листа'!\"x\"" << "='Итоги листа'!\"x\"";
+    QTest::newRow("range stretched") << "=SUM($b$3:b4)" << "=SUM($B$3:B6)";
+}
+
+// A template's own text stays as its author wrote it wherever nothing moves; nothing of a
+// formula is ever dropped.
+void TstReportEngine::keepsWhatDoesNotMove()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, moved);
+    QCOMPARE(reports::rewriteFormula(formula, [](const reports::FormulaRef &r) { return r; }), formula);
+    const reports::Band band{reports::Band::Axis::Rows, 3, 4, 2};
+    QCOMPARE(reports::moveFormula(formula, QStringLiteral("Лист1"), QStringLiteral("Лист1"), band, -1), moved);
 }
 
 QTEST_GUILESS_MAIN(TstReportEngine)
