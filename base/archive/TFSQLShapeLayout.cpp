@@ -59,6 +59,22 @@ QLabel *label(const QString &caption, QWidget *buddy, QWidget *parent)
     return l;
 }
 
+/// A bound chosen one of three ways, each choice beside its field: "below", "above", or
+/// "from" with its "до" field on the same line.
+void layOutBound(QGroupBox *box, QRadioButton *below, QWidget *belowField, QRadioButton *above,
+                 QWidget *aboveField, QRadioButton *from, QWidget *fromField, QWidget *toField)
+{
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(below, 0, 0);
+    grid->addWidget(belowField, 0, 1);
+    grid->addWidget(above, 1, 0);
+    grid->addWidget(aboveField, 1, 1);
+    grid->addWidget(from, 2, 0);
+    grid->addWidget(fromField, 2, 1);
+    grid->addWidget(label(QStringLiteral("до"), toField, box), 2, 2);
+    grid->addWidget(toField, 2, 3);
+}
+
 } // namespace
 
 TFSQLShape::TFSQLShape(TFExpert &frame, TDM &dm) : QDialog(&frame), m_frame(frame), m_dm(dm)
@@ -159,15 +175,7 @@ QGroupBox *TFSQLShape::makeDateGroup()
     DTAfter = dateEdit(QStringLiteral("DTAfter"), QStringLiteral("после"), GBData);
     DTFrom = dateEdit(QStringLiteral("DTFrom"), QStringLiteral("от "), GBData);
     DTTo = dateEdit(QStringLiteral("DTTo"), QStringLiteral("до"), GBData);
-    auto *grid = new QGridLayout(GBData);
-    grid->addWidget(RBDataBefore, 0, 0);
-    grid->addWidget(DTBefore, 0, 1);
-    grid->addWidget(RBDataAfter, 1, 0);
-    grid->addWidget(DTAfter, 1, 1);
-    grid->addWidget(RBDataFrom, 2, 0);
-    grid->addWidget(DTFrom, 2, 1);
-    grid->addWidget(label(QStringLiteral("до"), DTTo, GBData), 2, 2);
-    grid->addWidget(DTTo, 2, 3);
+    layOutBound(GBData, RBDataBefore, DTBefore, RBDataAfter, DTAfter, RBDataFrom, DTFrom, DTTo);
     return GBData;
 }
 
@@ -183,15 +191,7 @@ QGroupBox *TFSQLShape::makeMistakeGroup()
     EMore = new BoundEdit(QStringLiteral("EMore"), QStringLiteral("больше"), GBMistake);
     EFrom = new BoundEdit(QStringLiteral("EFrom"), QStringLiteral("от "), GBMistake);
     ETo = new BoundEdit(QStringLiteral("ETo"), QStringLiteral("до"), GBMistake);
-    auto *grid = new QGridLayout(GBMistake);
-    grid->addWidget(RBResultLess, 0, 0);
-    grid->addWidget(ELess, 0, 1);
-    grid->addWidget(RBResultMore, 1, 0);
-    grid->addWidget(EMore, 1, 1);
-    grid->addWidget(RBResultFrom, 2, 0);
-    grid->addWidget(EFrom, 2, 1);
-    grid->addWidget(label(QStringLiteral("до"), ETo, GBMistake), 2, 2);
-    grid->addWidget(ETo, 2, 3);
+    layOutBound(GBMistake, RBResultLess, ELess, RBResultMore, EMore, RBResultFrom, EFrom, ETo);
     return GBMistake;
 }
 
