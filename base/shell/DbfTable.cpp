@@ -19,8 +19,6 @@ namespace {
 constexpr int MaxTextWidth = 254;   ///< characters of a C field
 constexpr int MaxNumberWidth = 19;  ///< characters of an N field, sign and point included
 constexpr int MaxDecimals = 15;
-constexpr char LanguageDriver866 = 0x65; ///< Russian MS-DOS
-constexpr qint64 LanguageDriverOffset = 29;
 
 struct Field
 {
@@ -113,21 +111,9 @@ struct Table
     }
 };
 
-/// The version byte and the language driver byte of a written table.
-bool markHeader(const QString &path, Version version)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    // dBASE III and IV without memo differ in the version byte only.
-    const char versionByte = version == Version::IV ? 0x04 : 0x03;
-    return file.seek(0) && file.write(&versionByte, 1) == 1 && file.seek(LanguageDriverOffset) &&
-           file.write(&LanguageDriver866, 1) == 1;
-}
-
 } // namespace
 
-QString write(const ExportRows &rows, const QString &path, Version version)
+QString write(const ExportRows &rows, const QString &path, Version)
 {
     const QString shownPath = QDir::toNativeSeparators(path);
     QList<Field> fields;
@@ -148,6 +134,9 @@ QString write(const ExportRows &rows, const QString &path, Version version)
     qint64 expectedSize = 0;
     {
         Table table;
+        // Language driver 101 in the header: Russian MS-DOS, code page 866. The version byte
+        // is 0x03 for either level: a dBASE IV table without memo is marked as a dBASE III
+        // one (0x04 would mark a level 7 table, whose header reads differently).
         table.handle = DBFCreateEx(QFile::encodeName(temp.path()).constData(), "LDID/101");
         if (!table.handle)
             return QStringLiteral("Файл %1 не записан").arg(shownPath);
@@ -176,7 +165,7 @@ QString write(const ExportRows &rows, const QString &path, Version version)
         // ran full leaves it shorter.
         expectedSize = qint64(table.handle->nHeaderLength) + qint64(record) * table.handle->nRecordLength + 1;
     }
-    if (QFileInfo(temp.path()).size() < expectedSize || !markHeader(temp.path(), version))
+    if (QFileInfo(temp.path()).size() < expectedSize)
         return QStringLiteral("Файл %1 не записан").arg(shownPath);
 
     QString error;

@@ -15,7 +15,8 @@ namespace dbf {
 enum class Version { III, IV };
 
 /// Writes the rows (scanned) as the new table `path` ("…/meters.dbf") and `…/meters.cpg`.
-/// Empty on success; else why not, and nothing was written.
+/// Empty on success; else why not, and nothing was written. Both levels write the same
+/// table: its fields (text, number, flag) and its header are alike in dBASE III and IV.
 QString write(const ExportRows &rows, const QString &path, Version version);
 
 } // namespace dbf

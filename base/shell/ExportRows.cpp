@@ -2,6 +2,7 @@
 
 #include "common/Database.h"
 
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -103,15 +104,14 @@ struct Seen
             const double d = v.toDouble();
             real = true;
             nonFlag = nonDate = true;
-            // Fifteen decimals hold what a double carries for the values of a bench; the
-            // zeros after the last digit that counts go.
-            QString fixed = QString::number(d, 'f', 15);
-            while (fixed.endsWith(u'0'))
-                fixed.chop(1);
+            // The fewest decimals that give the stored double back (57.7, not the binary
+            // 57.700000000000003), at most fifteen.
+            const QString fixed = QString::number(d, 'f', QLocale::FloatingPointShortest);
             const qsizetype point = fixed.indexOf(u'.');
-            integerLength = std::max(integerLength, int(point));
-            decimals = std::max(decimals, int(fixed.size() - point - 1));
-            textLength = std::max(textLength, int(QString::number(d).size()));
+            integerLength = std::max(integerLength, int(point < 0 ? fixed.size() : point));
+            decimals = std::max(decimals, point < 0 ? 0 : std::min(15, int(fixed.size() - point - 1)));
+            // A text field takes the value as it is written there.
+            textLength = std::max(textLength, int(v.toString().size()));
         } else {
             const QString s = v.toString();
             text = true;
@@ -299,8 +299,6 @@ QString ExportRows::forEach(const std::function<QString(const QVariantList &row)
     QSqlQuery q(m_connection.db());
     if (QString failure = run(q, m_source); !failure.isEmpty())
         return failure;
-    if (q.record().count() != m_columns.size())
-        return QStringLiteral("the statement's columns changed while it was read");
     QVariantList values(m_columns.size());
     while (q.next()) {
         for (int i = 0; i < m_columns.size(); ++i)

@@ -452,7 +452,7 @@ void TstExport::dBaseTable_data()
     QTest::addColumn<ExportTarget>("target");
     QTest::addColumn<int>("versionByte");
     QTest::newRow("dBASE III") << ExportTarget::DBase3 << 0x03;
-    QTest::newRow("dBASE IV") << ExportTarget::DBase4 << 0x04;
+    QTest::newRow("dBASE IV") << ExportTarget::DBase4 << 0x03; // no memo: as dBASE III (0x04 is level 7)
 }
 
 void TstExport::dBaseTable()
@@ -462,6 +462,8 @@ void TstExport::dBaseTable()
     ExportWindow w;
     QVERIFY(w.startWithArchive());
     const QString file = w.dir.filePath("tip.dbf");
+    // A value a double cannot hold exactly takes the decimals it was typed with.
+    QVERIFY(QSqlQuery(w.db()).exec("UPDATE TTip SET PUnom = 57.7 WHERE PIndex = (SELECT MAX(PIndex) FROM TTip)"));
     QCOMPARE(base::exportTo(w.db(), typesSource(), target, file, {}), QString());
 
     const QByteArray bytes = fileBytes(file);
@@ -481,7 +483,7 @@ void TstExport::dBaseTable()
     };
     // Text as wide as declared; numbers as wide as their values need.
     const QList<Expected> fields{{"PTIP", 'C', 20, 0},    {"PIDENTIFIC", 'C', 20, 0}, {"PMAKER", 'C', 50, 0},
-                                 {"PCLASST", 'N', 1, 0},  {"PREDUCTRAT", 'N', 4, 0},  {"PUNOM", 'N', 3, 0},
+                                 {"PCLASST", 'N', 1, 0},  {"PREDUCTRAT", 'N', 4, 0},  {"PUNOM", 'N', 5, 1},
                                  {"PINOM", 'N', 2, 0},    {"PPHASE", 'N', 3, 0},      {"PENERGY", 'N', 3, 0},
                                  {"PIMAX", 'N', 2, 0},    {"PCENADEL", 'N', 4, 2}};
     QCOMPARE(DBFGetFieldCount(dbf), int(fields.size()));
@@ -501,6 +503,7 @@ void TstExport::dBaseTable()
     QCOMPARE(QByteArray(DBFReadStringAttribute(dbf, 2, 0)), QByteArray("\x91\x9d\x81-2"));
     QCOMPARE(QByteArray(DBFReadStringAttribute(dbf, 0, 10)), QByteArray("0.01"));
     QCOMPARE(QByteArray(DBFReadStringAttribute(dbf, 2, 10)), QByteArray("0.10"));
+    QCOMPARE(QByteArray(DBFReadStringAttribute(dbf, 2, 5)).trimmed(), QByteArray("57.7"));
     DBFClose(dbf);
     QCOMPARE(filesIn(w.dir.path()).filter(".dbf").size(), 1); // no temporary file left beside it
 }
