@@ -199,9 +199,13 @@ RowDeletion TestRules::deleteTest(DataSet &)
         // comes first and keeps the test, or waits until the test is gone. What is to be
         // told is told once the lock is given back, as the controller may be saving a run.
         WriteTransaction t(m_dm.database());
-        if (!t.isActive())
+        std::optional<bool> inArchive; // nothing when the database cannot tell: then kept
+        if (t.isActive())
+            inArchive = m_dm.isTestUsedInArchive(key, &failure);
+        else
             failure = t.error();
-        else if (!(used = m_dm.isTestUsedInArchive(key))) {
+        used = inArchive == true;
+        if (inArchive == false) {
             // A point being typed goes with the others.
             m_dm.ADOTestPoint->cancel();
             QSqlQuery q(m_dm.database());

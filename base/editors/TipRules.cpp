@@ -141,9 +141,13 @@ RowDeletion TipRules::deleteTip(DataSet &tips)
         // (a run of a type no longer there would drop out of the archive's list). What is
         // to be told is told once the lock is given back, so a save never waits on a box.
         WriteTransaction t(m_dm.database());
-        if (!t.isActive())
+        std::optional<bool> inArchive; // nothing when the database cannot tell: then kept
+        if (t.isActive())
+            inArchive = m_dm.isTipUsedInArchive(key, &failure);
+        else
             failure = t.error();
-        else if (!(used = m_dm.isTipUsedInArchive(key))) { // "used" too when it cannot tell
+        used = inArchive == true;
+        if (inArchive == false) {
             if (!tips.deleteCurrent())
                 return RowDeletion::Failed; // shown by the data module
             if (!t.commit())

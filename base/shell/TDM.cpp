@@ -213,27 +213,27 @@ bool TDM::Reconnect()
     return true;
 }
 
-bool TDM::isUsedInArchive(const char *pointer, const QVariant &key)
+std::optional<bool> TDM::isUsedInArchive(const char *pointer, const QVariant &key, QString *failure)
 {
     QSqlQuery q(database());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT 1 FROM TMeasure WHERE %1 = ? LIMIT 1").arg(QLatin1String(pointer)));
     q.addBindValue(key);
     if (!q.exec()) {
-        showError(Database::engineMessage(q.lastError()));
-        return true;
+        *failure = Database::engineMessage(q.lastError());
+        return std::nullopt;
     }
     return q.next();
 }
 
-bool TDM::isTipUsedInArchive(const QVariant &tipIndex)
+std::optional<bool> TDM::isTipUsedInArchive(const QVariant &tipIndex, QString *failure)
 {
-    return isUsedInArchive("PPointerTip", tipIndex);
+    return isUsedInArchive("PPointerTip", tipIndex, failure);
 }
 
-bool TDM::isTestUsedInArchive(const QVariant &testIndex)
+std::optional<bool> TDM::isTestUsedInArchive(const QVariant &testIndex, QString *failure)
 {
-    return isUsedInArchive("PPointerTest", testIndex);
+    return isUsedInArchive("PPointerTest", testIndex, failure);
 }
 
 } // namespace base

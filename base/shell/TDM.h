@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class Prompts;
 
 namespace base {
@@ -44,10 +46,10 @@ public:
     bool Reconnect();
 
     /// An archived run refers to the meter type / the test with this PIndex (one indexed
-    /// look-up). When the database cannot tell, the reason is shown and the answer is true:
-    /// a row that may be in use is kept.
-    bool isTipUsedInArchive(const QVariant &tipIndex);
-    bool isTestUsedInArchive(const QVariant &testIndex);
+    /// look-up). Nothing when the database cannot tell, with the engine's words in `failure`
+    /// and nothing shown: the callers hold a write lock and tell it once that is given back.
+    std::optional<bool> isTipUsedInArchive(const QVariant &tipIndex, QString *failure);
+    std::optional<bool> isTestUsedInArchive(const QVariant &testIndex, QString *failure);
 
     QSqlDatabase database() const;
     /// Every dataset, in the order they are opened.
@@ -71,7 +73,7 @@ public:
     MemoryTable *RxCopy;
 
 private:
-    bool isUsedInArchive(const char *pointer, const QVariant &key);
+    std::optional<bool> isUsedInArchive(const char *pointer, const QVariant &key, QString *failure);
     void showError(const QString &message);
     /// The lists read in batches, each on a read-only connection of its own.
     QList<ReadDataSet *> longLists() const { return {ADOMeasure, ADOPositionDis, ADOSQL}; }

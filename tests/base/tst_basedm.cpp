@@ -391,13 +391,21 @@ void TstBaseDm::archiveLookUps()
 {
     DmFixture f;
     QVERIFY(f.ready());
-    QVERIFY(!f.dm->isTipUsedInArchive(f.scalar("SELECT MIN(PIndex) FROM TTip")));
-    QVERIFY(!f.dm->isTestUsedInArchive(f.scalar("SELECT MIN(PIndex) FROM TTest")));
+    QString failure;
+    const auto tipUsed = [&](const char *which) {
+        return f.dm->isTipUsedInArchive(f.scalar(QStringLiteral("SELECT %1(PIndex) FROM TTip").arg(which)), &failure);
+    };
+    const auto testUsed = [&](const char *which) {
+        return f.dm->isTestUsedInArchive(f.scalar(QStringLiteral("SELECT %1(PIndex) FROM TTest").arg(which)), &failure);
+    };
+    QCOMPARE(tipUsed("MIN"), std::optional(false));
+    QCOMPARE(testUsed("MIN"), std::optional(false));
     f.addRuns(1);
-    QVERIFY(f.dm->isTipUsedInArchive(f.scalar("SELECT MIN(PIndex) FROM TTip")));
-    QVERIFY(f.dm->isTestUsedInArchive(f.scalar("SELECT MIN(PIndex) FROM TTest")));
-    QVERIFY(!f.dm->isTipUsedInArchive(f.scalar("SELECT MAX(PIndex) FROM TTip")));
-    QVERIFY(!f.dm->isTestUsedInArchive(f.scalar("SELECT MAX(PIndex) FROM TTest")));
+    QCOMPARE(tipUsed("MIN"), std::optional(true));
+    QCOMPARE(testUsed("MIN"), std::optional(true));
+    QCOMPARE(tipUsed("MAX"), std::optional(false));
+    QCOMPARE(testUsed("MAX"), std::optional(false));
+    QVERIFY(failure.isEmpty());
     // The lists of the query builder.
     QVERIFY(f.dm->ADOTipDis->refresh());
     QCOMPARE(column(f.dm->ADOTipDis, "PIndex"), QStringList{f.scalar("SELECT MIN(PIndex) FROM TTip").toString()});

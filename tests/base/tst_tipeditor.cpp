@@ -219,6 +219,7 @@ private slots:
     void deleteTheCurrentType();
     void deleteAllRowsKeepsTypesInTheArchive();
     void deleteAnsweredNo();
+    void deleteWhenTheArchiveCannotTell();
 };
 
 void TstTipEditor::windowLayout()
@@ -557,6 +558,25 @@ void TstTipEditor::deleteAllRowsKeepsTypesInTheArchive()
     QCOMPARE(e.storedTypes(), QStringList({"СЭО-101/01", "СЭБ-2/01"}));
     QCOMPARE(e.tip->rowCount(), 2);
     QCOMPARE(grid->selection(), base::DBGrid::Selection::None);
+}
+
+// An archive that cannot be read is said as it is, after the lock is given back; the type
+// stays and is not called one in use.
+void TstTipEditor::deleteWhenTheArchiveCannotTell()
+{
+    Editor e;
+    QVERIFY(e.ready);
+    e.run(QStringLiteral("ALTER TABLE TMeasure RENAME TO TMeasureGone"));
+    base::DBGrid *grid = e.t->DBTip;
+    QVERIFY(e.w.focus(grid));
+    int lockedWhileShown = 0;
+    e.w.prompts.whileShown = [&](const ScriptedPrompts::Shown &) { lockedWhileShown += !e.controllerCanWrite(); };
+    e.navigator("DataSetDelete1")->trigger();
+    QCOMPARE(lockedWhileShown, 0);
+    QCOMPARE(e.w.prompts.shown().size(), 2);
+    QCOMPARE(e.w.prompts.shown().last().icon, Prompts::Icon::Error);
+    QVERIFY(!e.w.prompts.lastText().isEmpty() && e.w.prompts.lastText() != base::TipInArchive);
+    QCOMPARE(e.storedTypes(), QStringList({"СЭО-101/01", "СЭО-101/02", "СЭБ-2/01"}));
 }
 
 void TstTipEditor::deleteAnsweredNo()
