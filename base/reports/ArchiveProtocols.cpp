@@ -95,15 +95,13 @@ bool makeWorkbook(const Context &c, const QString &templateName, reports::Protoc
     const QString pdfFailure =
         c.pdf ? reports::makeProtocolPdf(reports::pdfPathBeside(path), layout, header, table, data.positions) : QString();
     // The workbook went out under this number, so it is raised whatever became of the PDF.
-    if (QString error; !c.panel.RaiseProtocolNumber(&error)) {
-        made->failure = QStringLiteral("Номер протокола не увеличен: ") + error;
-        return false;
-    }
-    if (!pdfFailure.isEmpty()) {
-        made->failure = c.failurePrefix + pdfFailure;
-        return false;
-    }
-    return true;
+    QStringList failures;
+    if (QString error; !c.panel.RaiseProtocolNumber(&error))
+        failures << QStringLiteral("Номер протокола не увеличен: ") + error;
+    if (!pdfFailure.isEmpty())
+        failures << c.failurePrefix + pdfFailure;
+    made->failure = failures.join(u'\n');
+    return failures.isEmpty();
 }
 
 Made makeGroupProtocol(const Context &c)

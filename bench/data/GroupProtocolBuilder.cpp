@@ -15,6 +15,8 @@ namespace bench::protocol {
 
 namespace {
 
+const QString NotMade = QStringLiteral("Групповой протокол не создан: ");
+
 constexpr int FirstHeaderResult = 14; ///< Result1 .. Result6 of the header
 constexpr int FirstSerialNumber = 20; ///< NumCh1 ..
 constexpr int FirstTableResult = reports::column::result(1); ///< Result1 of the table
@@ -72,9 +74,10 @@ Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &
         const QString path = reports::uniqueWorkbookPath(
             folder, QStringLiteral("Групповой протокол № %1, стенд %2").arg(form.ENumProt->text()).arg(stand));
         const ReportTable table{tableColumns(), rows};
-        made.failure = makeReport(templatePath, path, header, table, run.countCH);
-        if (!made.failure.isEmpty())
+        if (const QString failure = makeReport(templatePath, path, header, table, run.countCH); !failure.isEmpty()) {
+            made.failure = NotMade + failure;
             return made;
+        }
         made.workbooks << path;
         // The PDF before the number is raised: the header reads the form's number when asked.
         const QString pdfFailure =
@@ -82,9 +85,13 @@ Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &
                                            run.countCH)
                 : QString();
         // The workbook went out under this number, so the next one gets the next, PDF or not.
-        form.RaiseProtocolNumber();
-        if (!pdfFailure.isEmpty()) {
-            made.failure = pdfFailure;
+        QStringList failures;
+        if (QString error; !form.RaiseProtocolNumber(&error))
+            failures << QStringLiteral("Номер протокола не увеличен: ") + error;
+        if (!pdfFailure.isEmpty())
+            failures << NotMade + pdfFailure;
+        if (!failures.isEmpty()) {
+            made.failure = failures.join(u'\n');
             return made;
         }
     }

@@ -31,7 +31,8 @@ struct GroupRun
 struct Made
 {
     QStringList workbooks; ///< made, in stand order
-    QString failure;       ///< why the stand after the last made one got none; empty when all did
+    QString failure;       ///< what to tell: why the stand after the last made one got none, or
+                           ///< that the number could not be stored; empty when all went well
 };
 
 /// The header value of field `index` for stand `stand` (`lastRow`: the table row the engine
@@ -42,7 +43,8 @@ QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataRepo
 /// raised after each workbook made, never for a stand that failed, and the stands after a
 /// failure get none. With "protocolPdf" = "1" under the protocol data key each workbook gets
 /// a PDF of the same protocol beside it (a PDF that cannot be written is a failure; its
-/// workbook keeps its number).
+/// workbook keeps its number). A raised number that cannot be stored stops the stands after
+/// it: the next protocol would repeat the number.
 Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &templatePath, const QString &folder);
 
 } // namespace protocol

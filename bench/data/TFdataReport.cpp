@@ -1,6 +1,7 @@
 #include "bench/data/TFdataReport.h"
 
 #include "common/ProtocolSettings.h"
+#include "common/RegistryIni.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,17 +19,20 @@ void TFdataReport::load()
     put(ProtocolSettings::load(m_registry));
 }
 
-void TFdataReport::store()
+bool TFdataReport::store()
 {
-    settings().store(m_registry);
+    return settings().store(m_registry);
 }
 
-void TFdataReport::RaiseProtocolNumber()
+bool TFdataReport::RaiseProtocolNumber(QString *error)
 {
     if (!CBAuto->isChecked())
-        return;
+        return true;
     ENumProt->setText(raiseProtocolNumberTolerant(ENumProt->text()));
-    storeProtocolNumber(m_registry, ENumProt->text());
+    if (storeProtocolNumber(m_registry, ENumProt->text()))
+        return true;
+    *error = m_registry.lastError();
+    return false;
 }
 
 } // namespace bench

@@ -18,10 +18,12 @@ public:
 
     /// Puts the registry copy into the controls (on creation and every time it is shown).
     void load();
-    /// Writes the controls to the registry (when it closes).
-    void store();
-    /// After a protocol workbook with auto-increment on: the number + 1, stored at once.
-    void RaiseProtocolNumber();
+    /// Writes the controls to the registry (when it closes); false when the registry could
+    /// not be written (its reason in registry().lastError()).
+    bool store();
+    /// After a protocol workbook with auto-increment on: the number + 1, stored at once;
+    /// false with the reason in `error` when it could not be stored.
+    bool RaiseProtocolNumber(QString *error);
 
     RegistryIni &registry() const { return m_registry; } ///< where the form keeps its data
 

@@ -269,16 +269,16 @@ void TFTest::BReportClick()
     QString failure;
     const QString folder = reports::protocolsFolder(&failure);
     protocol::Made made;
-    if (!folder.isEmpty())
+    if (folder.isEmpty())
+        made.failure = QStringLiteral("Групповой протокол не создан: ") + failure;
+    else
         made = protocol::BuildGroupProtocol(run, *m_main.dataReport(),
                                             QDir::current().filePath(QStringLiteral("GReport.xlsx")), folder);
-    if (failure.isEmpty())
-        failure = made.failure;
     // Without a spreadsheet program the operator at least learns where the workbooks are.
     if (const QString unopened = reports::openMadeWorkbooks(m_main.registry(), made.workbooks); !unopened.isEmpty())
         m_prompts.information(QString(), unopened);
-    if (!failure.isEmpty())
-        m_prompts.error(QStringLiteral("Ошибка"), QStringLiteral("Групповой протокол не создан: ") + failure);
+    if (!made.failure.isEmpty())
+        m_prompts.error(QStringLiteral("Ошибка"), made.failure);
 }
 
 bool TFTest::confirmSerialNumbers()

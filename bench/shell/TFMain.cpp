@@ -298,7 +298,9 @@ void TFMain::N5Click()
         return;
     m_dataReport->load();
     m_deps.prompts.execDialog(*m_dataReport);
-    m_dataReport->store();
+    if (!m_dataReport->store())
+        m_deps.prompts.error(QStringLiteral("Ошибка"), QStringLiteral("Данные для протокола не сохранены: ") +
+                                                          m_dataReport->registry().lastError());
 }
 
 void TFMain::N8Click()

@@ -112,6 +112,7 @@ private slots:
     void madeAgainNeverOverwrites();
     void brokenTemplate_data();
     void brokenTemplate();
+    void numberThatCannotBeStoredStops();
 };
 
 void TstGroupWorkbooks::oneWorkbookPerStandNumberedInTurn()
@@ -176,6 +177,21 @@ void TstGroupWorkbooks::brokenTemplate()
     QVERIFY2(b.prompts.lastText().contains("GReport.xlsx"), qPrintable(b.prompts.lastText()));
     QCOMPARE(b.workbooks(), QStringList());
     QCOMPARE(b.dataReport->ENumProt->text(), QString("7"));
+}
+
+// A raised number the registry does not take would come back at the next start: the
+// operator is told at once, and no further workbook repeats a number.
+void TstGroupWorkbooks::numberThatCannotBeStoredStops()
+{
+    Bench b;
+    b.useTemplate();
+    QVERIFY(QFile::setPermissions(b.reg.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    b.makeProtocol();
+    QFile::setPermissions(b.reg.path(), QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(b.workbooks(), QStringList({"Групповой протокол № 7, стенд 1.xlsx"}));
+    QCOMPARE(b.prompts.shown().size(), 2);
+    QVERIFY2(b.prompts.lastText().startsWith("Номер протокола не увеличен: "), qPrintable(b.prompts.lastText()));
+    QVERIFY(b.prompts.lastText().contains(b.reg.path()));
 }
 
 QTEST_MAIN(TstGroupWorkbooks)

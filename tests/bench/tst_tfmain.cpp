@@ -325,7 +325,8 @@ void TstTFMain::protocolDataFormLoadsAndStores()
     QCOMPARE(w.reg.registry().readString(key, "eautoInc", ""), QString("1"));
 
     form.ENumProt->clear();
-    form.RaiseProtocolNumber();
+    QString error;
+    QVERIFY(form.RaiseProtocolNumber(&error));
     QCOMPARE(form.ENumProt->text(), QString("1"));
     QCOMPARE(w.reg.registry().readString(key, "enumProt", ""), QString("1"));
 }
