@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
 #include <optional>
 
 namespace base {
@@ -79,7 +80,8 @@ std::optional<QVariant> parseText(EditDataSet::Kind kind, const QString &text)
         double v = typedLocale(QLocale()).toDouble(t, &ok);
         if (!ok)
             v = typedLocale(QLocale::c()).toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-        return ok ? std::optional<QVariant>(QVariant(v)) : std::nullopt;
+        // "inf" and "nan" read as doubles too, but no limit or rate is one.
+        return ok && std::isfinite(v) ? std::optional<QVariant>(QVariant(v)) : std::nullopt;
     }
     case EditDataSet::Kind::Boolean:
         if (t.isEmpty())

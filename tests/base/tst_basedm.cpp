@@ -505,6 +505,9 @@ void TstBaseDm::regionalNumbers_data()
     // read as a group separator ("0,01" is not 1).
     QTest::newRow("comma on an English system") << "PCenaDel" << true << "0,01" << true << QVariant(0.01) << "0.01";
     QTest::newRow("point on an English system") << "PCenaDel" << true << "0.01" << true << QVariant(0.01) << "0.01";
+    // Not numbers a limit or a rate can be: a limit of infinity would pass every meter.
+    QTest::newRow("infinity") << "PCenaDel" << true << "inf" << false << QVariant() << "";
+    QTest::newRow("not a number") << "PCenaDel" << false << "nan" << false << QVariant() << "";
     QTest::newRow("text as typed") << "PMaker" << false << " Завод " << true << QVariant(" Завод ") << " Завод ";
 }
 
