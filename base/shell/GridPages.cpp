@@ -69,7 +69,8 @@ public:
         for (int row = 0; hasRow(row); ++row) {
             int height = rowHeight(row);
             if (m_y + height > m_height && pageHasRows) {
-                newPage();
+                if (!newPage())
+                    return PrintOutcome::Failed;
                 if (!goOn(row))
                     return PrintOutcome::Stopped;
                 columnTitles();
@@ -79,8 +80,8 @@ public:
             pageHasRows = true;
         }
         const QFont after = printFont(AfterGridPt, true), date = printFont(DatePt, true);
-        if (m_y + QFontMetrics(after).height() + QFontMetrics(date).height() > m_height)
-            newPage();
+        if (m_y + QFontMetrics(after).height() + QFontMetrics(date).height() > m_height && !newPage())
+            return PrintOutcome::Failed;
         textLine(QString(), after, Qt::AlignLeft);
         textLine(m_texts.date, date, Qt::AlignLeft);
         return PrintOutcome::Done;
@@ -208,11 +209,14 @@ private:
         m_y = height + 4 + millimetres(2);
     }
 
-    void newPage()
+    /// False when the device takes no further page (a printer or spooler that gave up).
+    bool newPage()
     {
-        m_device.newPage();
+        if (!m_device.newPage())
+            return false;
         ++m_page;
         pageHeader();
+        return true;
     }
 
     void textLine(const QString &text, const QFont &font, Qt::Alignment alignment)
@@ -255,10 +259,12 @@ PrintOutcome paintGrid(QPagedPaintDevice &device, DBGrid &grid, const GridPrintT
     GridPainter pages(device, painter, grid, texts);
     const PrintOutcome outcome = pages.run(progress);
     // A job stopped half-way is withdrawn from the printer rather than printed in part.
-    if (outcome == PrintOutcome::Stopped)
+    if (outcome != PrintOutcome::Done)
         if (auto *printer = dynamic_cast<QPrinter *>(&device))
             printer->abort();
-    painter.end();
+    // The last page goes out at the end: a job the printer refuses then is no print either.
+    if (!painter.end() && outcome == PrintOutcome::Done)
+        return PrintOutcome::Failed;
     return outcome;
 }
 

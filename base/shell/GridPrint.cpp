@@ -85,8 +85,8 @@ GridPrintTexts prepare(TFExpert &frame, DBGrid &grid, PrintUse use)
     return {frame.dm() ? gridPrintTitle(*frame.dm(), grid.dataSet(), use) : QString(), printDate()};
 }
 
-/// The grid on `printer` (the real one or the preview's); a printer that cannot start is
-/// named, as nothing else would say that nothing was printed.
+/// The grid on `printer` (the real one or the preview's); a printer that cannot start or
+/// gives up half-way is named, as nothing else would say that nothing was printed.
 void printOn(TFExpert &frame, QPrinter &printer, DBGrid &grid, const GridPrintTexts &texts, QWidget *over)
 {
     printer.setResolution(printResolution());
@@ -95,7 +95,7 @@ void printOn(TFExpert &frame, QPrinter &printer, DBGrid &grid, const GridPrintTe
         return;
     QString why;
     if (printer.outputFormat() == QPrinter::NativeFormat)
-        why = QStringLiteral("Не удалось начать печать на принтере \"%1\".").arg(printer.printerName());
+        why = QStringLiteral("Печать на принтере \"%1\" не выполнена.").arg(printer.printerName());
     else if (printer.outputFileName().isEmpty())
         why = QStringLiteral("Печать невозможна: нет принтера.");
     else

@@ -10,6 +10,7 @@
 #include "base/editors/TFTest.h"
 #include "base/editors/TFTip.h"
 #include "base/shell/DBGrid.h"
+#include "base/shell/GridPages.h"
 #include "base/shell/ReadDataSet.h"
 #include "common/Database.h"
 #include "tests/fixtures/BaseWindow.h"
@@ -24,6 +25,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QPdfWriter>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -141,6 +143,7 @@ private slots:
     void titleByDataSource_data();
     void titleByDataSource();
     void longListOnPagesEveryRowOnce();
+    void deviceThatGivesUpIsAFailure();
     void cellsPrintInTheirColours();
     void selectionIsClearedForGood();
     void pdfNameAndReplacing();
@@ -217,6 +220,25 @@ void TstPrintGrid::longListOnPagesEveryRowOnce()
     const QString all = pages.join('\n');
     for (int n = 1; n <= runs; ++n)
         QCOMPARE(all.count(QStringLiteral("Т%1").arg(n, 4, 10, QLatin1Char('0'))), 1);
+}
+
+// A printer or spooler that takes no further page half-way through: not a print.
+void TstPrintGrid::deviceThatGivesUpIsAFailure()
+{
+    struct GivesUp : QPdfWriter
+    {
+        using QPdfWriter::QPdfWriter;
+        int pages = 1;
+        bool newPage() override { return ++pages <= 2 && QPdfWriter::newPage(); }
+    };
+    Printing w;
+    QVERIFY(w.writeRuns(200));
+    w.main().ARefrechExecute();
+    base::DBGrid *list = w.grid("archive DBTest");
+    GivesUp device(w.dir.filePath("half.pdf"));
+    device.setResolution(base::printResolution());
+    QCOMPARE(base::paintGrid(device, *list, {}, {}), base::PrintOutcome::Failed);
+    QCOMPARE(device.pages, 3);
 }
 
 void TstPrintGrid::cellsPrintInTheirColours()
