@@ -59,7 +59,9 @@ bool passwordMatches(const QString &user, const QString &stored, const QString &
         return password.isEmpty();
     if (isScrambled(stored))
         return constantTimeEquals(ScramblePassword(user, password).toLatin1(), stored.toLatin1());
-    return verifyPasswordHash(stored, password);
+    // An empty password is stored as empty data, never hashed: no need to spend the rounds
+    // (the login form asks this of the default user each time it is shown).
+    return !password.isEmpty() && verifyPasswordHash(stored, password);
 }
 
 // What a new password is stored as: never in clear, never in the reversible old form.
