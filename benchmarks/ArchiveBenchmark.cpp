@@ -339,6 +339,22 @@ int browseArchive()
             status = 1;
         }
 
+        // "Последняя запись" (the whole list read), then F5 standing there: the run is found
+        // again among the rows read anew.
+        clock.restart();
+        navigator.DataSetLast1->trigger();
+        paint(archive);
+        std::printf("archive_last: %.3f s\n", seconds(clock));
+        const QVariant lastRun = dm.ADOMeasure->currentValue(QStringLiteral("PIndex"));
+        clock.restart();
+        main.ARefrech->trigger();
+        paint(archive);
+        std::printf("archive_refresh_at_last: %.3f s\n", seconds(clock));
+        if (dm.ADOMeasure->currentValue(QStringLiteral("PIndex")) != lastRun) {
+            std::fprintf(stderr, "F5 did not keep the last run current\n");
+            status = 1;
+        }
+
         if (!measureArchiveQuery(main, dm))
             status = 1;
 

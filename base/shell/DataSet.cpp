@@ -43,11 +43,11 @@ bool DataSet::last()
     return rowCount() > 0 && setCurrentRow(rowCount() - 1);
 }
 
-int DataSet::find(const QString &field, const QVariant &key) const
+int DataSet::find(const QString &field, const QVariant &key, int from) const
 {
     if (key.isNull() || fieldIndex(field) < 0)
         return -1;
-    for (int row = 0; row < rowCount(); ++row) {
+    for (int row = std::max(from, 0); row < rowCount(); ++row) {
         // Keys come back as 64-bit integers while callers pass ints or doubles.
         const QVariant v = value(row, field);
         if (!v.isNull() && QVariant::compare(v, key) == QPartialOrdering::Equivalent)
@@ -67,8 +67,10 @@ void DataSet::restorePosition(const QVariant &key, int oldRow)
     // Rows read beyond the old current row while looking for it, never further.
     constexpr int SearchAhead = 256;
     int row = find(m_keyField, key);
-    while (row < 0 && !key.isNull() && rowCount() <= std::max(oldRow, 0) + SearchAhead && fetchTo(rowCount()))
-        row = find(m_keyField, key);
+    for (int searched = rowCount();
+         row < 0 && !key.isNull() && rowCount() <= std::max(oldRow, 0) + SearchAhead && fetchTo(rowCount());
+         searched = rowCount())
+        row = find(m_keyField, key, searched); // only the rows just read
     if (row < 0 && oldRow >= 0) {
         fetchTo(oldRow);
         row = std::min(oldRow, rowCount() - 1);

@@ -53,7 +53,8 @@ public:
     bool last();
     /// Makes the first row whose `field` equals `key` current; false when none was read.
     bool locate(const QString &field, const QVariant &key);
-    int find(const QString &field, const QVariant &key) const; ///< -1 when none (NULL matches nothing)
+    /// The first row from `from` on whose field holds `key`; -1 when none (NULL matches nothing).
+    int find(const QString &field, const QVariant &key, int from = 0) const;
 
     // Editing; a read-only dataset refuses it all.
     virtual bool canInsert() const { return false; }
