@@ -65,6 +65,18 @@ std::optional<QString> check(QSqlDatabase &db)
 
 } // namespace
 
+std::optional<QString> reopen(const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    db.close();
+    if (!db.open())
+        return engineMessage(db.lastError());
+    std::optional<QString> failure = check(db);
+    if (failure)
+        db.close();
+    return failure;
+}
+
 std::optional<QString> open(const QString &path, const QString &connectionName)
 {
     const QFileInfo info(path);

@@ -18,6 +18,10 @@ inline const QString FileName = QStringLiteral("TK710DB.db");
 /// there. Returns the engine's message when it cannot (the connection is removed again and
 /// nothing on disk is created or changed).
 std::optional<QString> open(const QString &path, const QString &connectionName);
+/// Closes the named connection and opens it again on its file, checked and set up as
+/// `open` does (so that it sees what other programs wrote). The engine's message when it
+/// cannot; the connection is closed then.
+std::optional<QString> reopen(const QString &connectionName);
 /// Closes and removes the named connection.
 void close(const QString &connectionName);
 

@@ -174,28 +174,23 @@ bool TDM::Reconnect()
     };
     const QList<DataSet *> all = dataSets();
     QList<Position> positions;
+    // Every dataset the module opened comes back, also one an earlier failure left closed;
+    // the query result only when a query shows.
     for (DataSet *ds : all)
-        positions.append({ds->isOpen(), ds->keyField().isEmpty() ? QVariant() : ds->currentValue(ds->keyField()),
-                          ds->currentRow()});
+        positions.append({ds != ADOSQL || ds->isOpen(),
+                          ds->keyField().isEmpty() ? QVariant() : ds->currentValue(ds->keyField()), ds->currentRow()});
     // Details first, so that no dataset reads from a connection about to close.
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (*it != RxMD && *it != RxCopy)
             (*it)->close();
 
     closeReadConnections();
-    QSqlDatabase db = database();
-    db.close();
-    if (!db.open()) {
-        showError(Database::engineMessage(db.lastError()));
+    if (const std::optional<QString> failure = Database::reopen(m_connection)) {
+        showError(*failure);
         return false;
     }
     if (const QString failure = openReadConnections(); !failure.isEmpty()) {
         showError(failure);
-        return false;
-    }
-    // Cascading deletes of the archive are a setting of each connection.
-    if (QSqlQuery q(db); !q.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
-        showError(Database::engineMessage(q.lastError()));
         return false;
     }
     // Masters first: a reopened master opens its details, which then find their own row.

@@ -108,6 +108,7 @@ private slots:
     void deletingARunTakesItsMetersAndResults();
     void archiveLookUps();
     void refreshShowsWhatAnotherProgramWrote();
+    void refreshAfterAFailedOne();
     void refreshWritesNothingTheEditorRefuses();
     void regionalNumbers_data();
     void regionalNumbers();
@@ -452,6 +453,26 @@ void TstBaseDm::refreshShowsWhatAnotherProgramWrote()
     QVERIFY(f.dm->ADOMeasure->deleteCurrent());
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM TPositionCH WHERE PSecIndex = %1").arg(keys[0].toInt())).toInt(), 0);
     QVERIFY(f.prompts.shown().isEmpty());
+}
+
+// An F5 that failed (the file away for a moment) leaves the lists closed; the next one,
+// with the file back, brings every one of them back.
+void TstBaseDm::refreshAfterAFailedOne()
+{
+    DmFixture f;
+    QVERIFY(f.ready());
+    f.addRuns(2);
+    const QString path = f.dir.databasePath();
+    QVERIFY(QFile::rename(path, path + ".away"));
+    QVERIFY(!f.dm->Reconnect());
+    QCOMPARE(f.prompts.shown().size(), 1);
+    QVERIFY(!f.dm->ADOMeasure->isOpen());
+    QVERIFY(QFile::rename(path + ".away", path));
+    QVERIFY(f.dm->Reconnect());
+    for (base::DataSet *ds : f.dm->dataSets())
+        QCOMPARE(ds->isOpen(), ds != f.dm->ADOSQL);
+    QCOMPARE(f.dm->ADOMeasure->rowCount(), 2);
+    QCOMPARE(f.prompts.shown().size(), 1);
 }
 
 void TstBaseDm::refreshWritesNothingTheEditorRefuses()
