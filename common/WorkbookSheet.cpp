@@ -3,8 +3,9 @@
 // dates, its styles extended, and the package written whole.
 #include "common/WorkbookSheet.h"
 
-#include "common/ReportXml.h"
 #include "common/OoxmlPackage.h"
+#include "common/ReportRefs.h"
+#include "common/ReportXml.h"
 #include "common/ZipPackage.h"
 
 #include <QDate>
@@ -31,8 +32,7 @@ const QString StylesType = RelNs + QStringLiteral("/styles");
 const QString WorksheetContent = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
 const QString StylesContent = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
 
-constexpr int MaxRows = 1048576;      ///< rows of a sheet, the title row included
-constexpr int MaxColumns = 16384;
+using reports::MaxColumns, reports::MaxRows; // of a sheet; the rows count the title row
 constexpr int MaxCellText = 32767;    ///< characters of one cell
 constexpr int DateTimeFormat = 22;    ///< the built-in format "d.m.yyyy h:mm" of the reader's locale
 
@@ -237,14 +237,6 @@ std::optional<int> addDateStyle(Book &b)
     return count;
 }
 
-QString columnLetters(int column) // 0-based
-{
-    QString letters;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
-}
-
 /// A text as a cell may hold it: characters XML cannot carry written as _xHHHH_, and an
 /// underscore that would read as such an escape escaped itself.
 QString cellText(const QString &text)
@@ -322,7 +314,7 @@ private:
     {
         if (v.isNull())
             return {};
-        const QString ref = columnLetters(column) + QString::number(m_rows);
+        const QString ref = reports::columnName(column + 1) + QString::number(m_rows);
         m_xml.writeStartElement(QStringLiteral("c"));
         m_xml.writeAttribute(QStringLiteral("r"), ref);
         const int type = v.metaType().id();

@@ -63,9 +63,10 @@ struct PositionRow
     int code(const char *column) const { return values.value(QString::fromLatin1(column), NotRun).toInt(); }
 };
 
+/// Never empty: an empty text would read as "saved".
 QString failure(const QSqlQuery &q)
 {
-    return q.lastError().text();
+    return Database::engineMessage(q.lastError());
 }
 
 bool bindAndExec(QSqlQuery &q, const QVariantList &values)

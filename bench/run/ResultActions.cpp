@@ -49,12 +49,15 @@ public:
         if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
+        // No pasting into the readings: Ctrl+V and Shift+Insert come as control keys.
+        if (key->matches(QKeySequence::Paste))
+            return true;
         const QString text = key->text();
         const bool backspace = key->key() == Qt::Key_Backspace;
         if (text.isEmpty() || (!backspace && !text.at(0).isPrint()))
             return false;
         if ((key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier))
-            return true; // no pasting into the readings
+            return true;
         if (!m_meterChosen())
             return true;
         if (text == QLatin1String(",")) {

@@ -16,7 +16,11 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QTest>
+
+#include <tuple>
 
 using namespace bench;
 
@@ -179,6 +183,21 @@ void TstResultActions::typingReadings()
     QCOMPARE(typeInto(1, 1, "12,5x-7"), QString("12.57"));
     QCOMPARE(typeInto(6, 1, "99"), QString()); // stand 1 has no meter at position 6
     QCOMPARE(typeInto(6, 2, "1234.5"), QString("1234.5"));
+
+    // Ctrl+V and Shift+Insert as a desktop sends them (a control character, or no text)
+    // paste nothing into a reading.
+    QApplication::clipboard()->setText(QStringLiteral("777"));
+    t.GridTest->setCurrentCell(2, 1);
+    t.GridTest->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), '5');
+    for (const auto &[key, modifiers, text] : {std::tuple{Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16")},
+                                               std::tuple{Qt::Key_Insert, Qt::ShiftModifier, QString()}}) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(t.GridTest->Cells(1, 2), QString("5"));
 }
 
 void TstResultActions::savingTheRun()
