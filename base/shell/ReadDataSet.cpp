@@ -254,6 +254,14 @@ void ReadDataSet::followMaster()
         reportError(failure);
 }
 
+void ReadDataSet::rereadAfterDelete(int row)
+{
+    // The rows are gone whatever the read says: a read that fails is told once and leaves
+    // the list closed; the delete still succeeded.
+    if (!reread(QVariant(), row))
+        reportError(errorText());
+}
+
 bool ReadDataSet::deleteCurrent()
 {
     return currentRow() >= 0 && deleteRows({currentRow()});
@@ -286,8 +294,7 @@ bool ReadDataSet::deleteRows(const QList<int> &rows)
         if (!transaction.commit())
             return fail(transaction.error());
     }
-    if (!reread(QVariant(), firstRow))
-        return fail(errorText());
+    rereadAfterDelete(firstRow);
     return true;
 }
 
@@ -312,8 +319,7 @@ bool ReadDataSet::deleteAll()
         if (!transaction.commit())
             return fail(transaction.error());
     }
-    if (!reread(QVariant(), 0))
-        return fail(errorText());
+    rereadAfterDelete(0);
     return true;
 }
 

@@ -65,7 +65,8 @@ public:
     /// Deletes the current row from the unique table (its dependent archive rows go with it),
     /// then reads again; the row that took its place becomes current.
     bool deleteCurrent() override;
-    /// Deletes these rows in one write transaction (all or none), then reads again.
+    /// Deletes these rows in one write transaction (all or none), then reads again. False
+    /// only when nothing was deleted: a read after the delete that fails is told on its own.
     bool deleteRows(const QList<int> &rows);
     /// Deletes every row of the list, also those not yet read, with one statement (all or
     /// none), then reads again. A row another program added after the list was read is not
@@ -82,6 +83,7 @@ private:
     QString runQuery();
     void followMaster();
     bool reread(const QVariant &key, int oldRow);
+    void rereadAfterDelete(int row);
 
     QSqlDatabase m_db;
     ReadModel *m_model;
