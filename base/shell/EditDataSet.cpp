@@ -551,10 +551,11 @@ bool EditDataSet::deleteCurrent()
         cancel();
         return true;
     }
-    if (state() == State::Edit)
-        cancel();
+    // A detail's edit refused keeps the row, and with it what was typed into it.
     if (!postDetails())
         return false;
+    if (state() == State::Edit)
+        cancel();
     QSqlQuery q(m_db);
     if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table, keyField())))
         return fail(Database::engineMessage(q.lastError()));
