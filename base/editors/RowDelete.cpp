@@ -68,8 +68,9 @@ void deleteSelectedRows(DBGrid &grid, Prompts &prompts, const std::function<RowD
     {
         FrozenDisplay frozen(grid);
         walkRows(grid, *ds, deleteRow);
-        // What another program changed meanwhile shows too.
-        if (!ds->refresh() && !ds->errorText().isEmpty())
+        // What another program changed meanwhile shows too; not over an edit the walk
+        // stopped at, whose refusal has been said already.
+        if (ds->state() == DataSet::State::Browse && !ds->refresh() && !ds->errorText().isEmpty())
             prompts.error(BaseTitle, ds->errorText());
     }
     grid.clearRowSelection();

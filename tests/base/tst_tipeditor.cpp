@@ -220,6 +220,7 @@ private slots:
     void deleteAllRowsKeepsTypesInTheArchive();
     void deleteAnsweredNo();
     void deleteWhenTheArchiveCannotTell();
+    void deleteStoppedByARefusedEdit();
 };
 
 void TstTipEditor::windowLayout()
@@ -577,6 +578,24 @@ void TstTipEditor::deleteWhenTheArchiveCannotTell()
     QCOMPARE(e.w.prompts.shown().last().icon, Prompts::Icon::Error);
     QVERIFY(!e.w.prompts.lastText().isEmpty() && e.w.prompts.lastText() != base::TipInArchive);
     QCOMPARE(e.storedTypes(), QStringList({"СЭО-101/01", "СЭО-101/02", "СЭБ-2/01"}));
+}
+
+// A row being typed that its rules refuse stops the walk: said once, nothing deleted, the
+// typing kept.
+void TstTipEditor::deleteStoppedByARefusedEdit()
+{
+    Editor e;
+    QVERIFY(e.ready);
+    base::DBGrid *grid = e.t->DBTip;
+    QVERIFY(e.w.focus(grid));
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    e.fill({{"PImax", ""}});
+    QVERIFY(e.w.focus(grid));
+    e.w.main().ASelectAll->trigger();
+    e.navigator("DataSetDelete1")->trigger();
+    QCOMPARE(e.w.prompts.texts(), QStringList({DeleteQuestion, base::TipFieldsMissing}));
+    QCOMPARE(e.storedTypes(), QStringList({"СЭО-101/01", "СЭО-101/02", "СЭБ-2/01"}));
+    QCOMPARE(e.tip->state(), base::DataSet::State::Edit);
 }
 
 void TstTipEditor::deleteAnsweredNo()
