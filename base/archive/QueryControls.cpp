@@ -95,12 +95,6 @@ QVariant LookupList::chosenValue(const QString &field) const
     return m_key.isNull() || row < 0 ? QVariant() : m_list.value(row, field);
 }
 
-void LookupList::setKeyValue(const QVariant &key)
-{
-    m_key = key;
-    showChoice();
-}
-
 QString LookupList::reread()
 {
     if (!m_list.refresh())

@@ -47,8 +47,6 @@ public:
     QVariant keyValue() const { return m_key; }
     /// `field` of the chosen row; null when nothing is chosen.
     QVariant chosenValue(const QString &field) const;
-    /// Chooses the row with this key (reading on until it is found), or nothing.
-    void setKeyValue(const QVariant &key);
 
     /// Reads the list again and shows the choice again. Empty string or the engine's message.
     QString reread();
