@@ -21,13 +21,13 @@ template <class Control> void follow(EditDataSet &dataSet, Control *control, voi
 
 // ---- DBEdit -------------------------------------------------------------------------------
 
-DBEdit::DBEdit(EditDataSet &dataSet, const QString &field, int maxLength, const QString &name, const QString &caption,
-               QWidget *parent)
+DBEdit::DBEdit(EditDataSet &dataSet, const QString &field, const QString &name, const QString &caption, QWidget *parent)
     : QLineEdit(parent), m_dataSet(dataSet), m_field(field)
 {
     setObjectName(name);
     setAccessibleName(caption);
-    setMaxLength(maxLength);
+    if (const int width = dataSet.textWidth(dataSet.fieldIndex(field)); width > 0)
+        setMaxLength(width);
     follow(dataSet, this, &DBEdit::showField);
     // textEdited: what the user typed, never the row shown.
     connect(this, &QLineEdit::textEdited, this, &DBEdit::write);

@@ -13,13 +13,13 @@ namespace base {
 
 class EditDataSet;
 
-/// A text field, at most `maxLength` characters (the column's width).
+/// A text field, at most as many characters as its column is declared to hold.
 class DBEdit : public QLineEdit
 {
     Q_OBJECT
 public:
     /// `name` is the component name and `caption` its accessible name.
-    DBEdit(EditDataSet &dataSet, const QString &field, int maxLength, const QString &name, const QString &caption,
+    DBEdit(EditDataSet &dataSet, const QString &field, const QString &name, const QString &caption,
            QWidget *parent = nullptr);
     QString field() const { return m_field; }
 

@@ -25,44 +25,10 @@ namespace base {
 
 namespace {
 
-// The widths of the text columns of TTip, in characters.
-constexpr int TipWidth = 20;          ///< PTip, PIdentificator
-constexpr int MakerWidth = 50;        ///< PMaker
 // The numbers of a type are typed freely, negative ones too; these bounds only keep the
 // typing to numbers a double holds exactly enough.
 constexpr double NumberBound = 1e9;
 constexpr int NumberDecimals = 9;
-
-/// The grid's cells typed as its own cells are (everything is passed on to the grid's own
-/// delegate), the text columns within their widths.
-class WidthLimitedCells final : public QStyledItemDelegate
-{
-public:
-    WidthLimitedCells(QAbstractItemDelegate *cells, QHash<int, int> maxLengths, QObject *parent)
-        : QStyledItemDelegate(parent), m_cells(cells), m_maxLengths(std::move(maxLengths))
-    {
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QWidget *editor = m_cells->createEditor(parent, option, index);
-        if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && m_maxLengths.contains(index.column()))
-            edit->setMaxLength(m_maxLengths.value(index.column()));
-        return editor;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        m_cells->setEditorData(editor, index);
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        m_cells->setModelData(editor, model, index);
-    }
-
-private:
-    QAbstractItemDelegate *m_cells;
-    QHash<int, int> m_maxLengths; ///< model column → characters
-};
 
 /// A caption of one or two lines as one line, for the accessibility tree.
 QString oneLine(const QString &caption)
@@ -90,10 +56,6 @@ TFTip::TFTip(TFExpert &frame, TDM &dm)
                        {QStringLiteral("PIdentificator"), QStringLiteral("Идентификатор")}});
     DBTip->setAccessibleName(windowTitle());
     DBTip->setEditable(true);
-    QHash<int, int> widths;
-    for (const char *field : {"PTip", "PIdentificator"})
-        widths.insert(m_dm.ADOTip->fieldIndex(QLatin1String(field)), TipWidth);
-    DBTip->setItemDelegate(new WidthLimitedCells(DBTip->itemDelegate(), widths, DBTip));
     sortByTitleClicks(*DBTip, *m_dm.ADOTip);
 
     PParams = new QGroupBox(QStringLiteral("Параметры:"), body);
@@ -134,8 +96,8 @@ void TFTip::buildParams(QWidget *parent)
         control->setVisible(shown);
         control->installEventFilter(this);
     };
-    auto text = [&](const QString &caption, const char *field, int width, const QString &name) {
-        add(caption, new DBEdit(tip, QLatin1String(field), width, name, oneLine(caption), parent), true);
+    auto text = [&](const QString &caption, const char *field, const QString &name) {
+        add(caption, new DBEdit(tip, QLatin1String(field), name, oneLine(caption), parent), true);
     };
     auto number = [&](const QString &caption, const char *field, const QString &name) {
         auto *edit = new DBNumberEdit(tip, QLatin1String(field), name, oneLine(caption), parent);
@@ -147,7 +109,7 @@ void TFTip::buildParams(QWidget *parent)
         add(caption, new DBComboBox(tip, QLatin1String(field), items, name, oneLine(caption), parent), shown);
     };
 
-    text(QStringLiteral("Изготовитель "), "PMaker", MakerWidth, QStringLiteral("DBEditMaker"));
+    text(QStringLiteral("Изготовитель "), "PMaker", QStringLiteral("DBEditMaker"));
     number(QStringLiteral("Класс точности"), "PClassT", QStringLiteral("DBEditClassT"));
     number(QStringLiteral("Постоянная счетчика"), "PReductRate", QStringLiteral("DBEditReductRate"));
     list(QStringLiteral("Единица измерения \nпостоянной счетчика"), "PIdentReductRate",

@@ -24,10 +24,13 @@ class FieldDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         auto *edit = new QLineEdit(parent);
         edit->setFrame(false);
+        if (const auto *grid = qobject_cast<const DBGrid *>(this->parent()); grid && grid->dataSet())
+            if (const int width = grid->dataSet()->textWidth(index.column()); width > 0)
+                edit->setMaxLength(width);
         return edit;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override

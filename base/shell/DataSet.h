@@ -40,6 +40,9 @@ public:
     virtual QStringList fieldNames() const = 0;
     int fieldIndex(const QString &name) const; ///< -1 for an unknown field (case ignored)
     virtual QVariant value(int row, const QString &field) const = 0;
+    /// Characters the text field `field` (by index) holds, as its column is declared; 0
+    /// where nothing limits it. Typing into a cell stops there.
+    virtual int textWidth(int) const { return 0; }
     QVariant currentValue(const QString &field) const { return value(m_current, field); }
 
     int currentRow() const { return m_current; }

@@ -29,6 +29,17 @@ EditDataSet::Kind kindOfDeclaredType(const QString &declared)
     return EditDataSet::Kind::Text;
 }
 
+/// n of a column declared "VARCHAR(n)" (or CHAR, NVARCHAR…); 0 for any other.
+int declaredWidth(const QString &declared)
+{
+    const qsizetype open = declared.indexOf(QLatin1Char('(')), close = declared.indexOf(QLatin1Char(')'));
+    if (open < 0 || close <= open || !declared.left(open).contains(QLatin1String("CHAR"), Qt::CaseInsensitive))
+        return 0;
+    bool ok = false;
+    const int width = declared.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+    return ok && width > 0 ? width : 0;
+}
+
 /// A stored value as the dataset keeps it: NULL as an empty QVariant, flags as bool.
 QVariant normalized(const QVariant &v, EditDataSet::Kind kind)
 {
@@ -246,9 +257,11 @@ bool EditDataSet::readFields()
     }
     QStringList fields;
     QList<Kind> kinds;
+    QList<int> widths;
     while (q.next()) {
         fields << q.value(1).toString();
         kinds << kindOfDeclaredType(q.value(2).toString());
+        widths << (kinds.last() == Kind::Text ? declaredWidth(q.value(2).toString()) : 0);
     }
     if (fields.isEmpty()) {
         setErrorText(QStringLiteral("no such table: %1").arg(m_table));
@@ -256,6 +269,7 @@ bool EditDataSet::readFields()
     }
     m_fields = fields;
     m_kinds = kinds;
+    m_widths = widths;
     return true;
 }
 

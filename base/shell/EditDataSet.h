@@ -38,6 +38,7 @@ public:
     QString table() const { return m_table; }
     QSqlDatabase database() const { return m_db; }
     Kind kind(int field) const { return m_kinds.value(field, Kind::Text); }
+    int textWidth(int field) const override { return m_widths.value(field, 0); }
 
     // What open() reads.
     /// The rows whose `linkField` equals the PIndex of `master`'s current row; a new row gets
@@ -106,6 +107,7 @@ private:
     EditModel *m_model;
     QStringList m_fields;
     QList<Kind> m_kinds;
+    QList<int> m_widths; ///< of the text fields declared VARCHAR(n); 0 for the others
     QList<QVariantList> m_rows;
     QVariantList m_original;   ///< the current row as read, while in Edit
     int m_rowBeforeInsert = -1;

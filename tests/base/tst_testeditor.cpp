@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -620,6 +621,18 @@ void TstTestEditor::enteringAndLeavingGridsAndFields()
     QCOMPARE(e.tests().value(0, "PNameTable").toString(), QString("Альфа"));
     emit titles->sectionClicked(e.tests().fieldIndex("PNameTable"));
     QCOMPARE(e.tests().value(2, "PNameTable").toString(), QString("Альфа"));
+
+    // A cell takes no more than its column holds: a test name 20 characters, its
+    // description 50.
+    for (const auto &[field, width] : {std::pair{"PNameTable", 20}, std::pair{"PDescription", 50}}) {
+        const QModelIndex cell = e.t->DBTest->model()->index(0, e.tests().fieldIndex(field));
+        e.t->DBTest->setCurrentIndex(cell);
+        e.t->DBTest->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->maxLength(), width);
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
 }
 
 void TstTestEditor::pointsGridShowsCodesAsTheirTexts()
