@@ -33,6 +33,8 @@ SFTable::SFTable(QWidget *parent) : QDialog(parent)
     BCancel = new QPushButton(QStringLiteral("Отмена"), this);
     BCancel->setObjectName(QStringLiteral("BCancel"));
     connect(BOk, &QPushButton::clicked, this, &QDialog::accept);
+    // A table needs a name: "ОК" waits for one, so the panel is not left to start again.
+    connect(ETable, &QLineEdit::textChanged, this, [this] { BOk->setEnabled(!tableName().isEmpty()); });
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;
@@ -58,6 +60,7 @@ void SFTable::prepare(const QString &listCaption, const QStringList &tables)
         ListBoxTable->setCurrentRow(0);
     LNewTable->setText(QStringLiteral("Новая таблица"));
     ETable->clear();
+    BOk->setEnabled(false);
     ETable->setReadOnly(false);
     ETable->setFocus();
 }

@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -433,11 +434,19 @@ void TstExport::cancellingWritesNothing()
     // The table's name cancelled, for a new database and for a new workbook.
     for (ExportTarget t : {ExportTarget::Database, ExportTarget::Workbook}) {
         w.chooseFile(w.dir.filePath("cancelled"), filterOf(t));
-        w.prompts.onDialog([](QDialog &d) {
+        // "ОК" waits for a name; blanks are none.
+        QList<bool> okEnabled;
+        w.prompts.onDialog([&](QDialog &d) {
+            const auto *ok = d.findChild<QPushButton *>("BOk");
+            okEnabled << ok->isEnabled();
+            d.findChild<QLineEdit *>("ETable")->setText("  ");
+            okEnabled << ok->isEnabled();
             d.findChild<QLineEdit *>("ETable")->setText("Типы");
+            okEnabled << ok->isEnabled();
             return false;
         });
         w.main().AExport->trigger();
+        QCOMPARE(okEnabled, (QList<bool>{false, false, true}));
     }
     // A dialog accepted without a file name.
     w.prompts.onDialog([](QDialog &) { return true; });
