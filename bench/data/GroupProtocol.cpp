@@ -27,21 +27,7 @@ QString modeText(int mode)
     return mode >= 0 && mode < texts.size() ? texts.at(mode) : QString();
 }
 
-QString cut(const QString &text, int width)
-{
-    return text.left(width);
-}
-
-int skoColumn(int position) { return reports::column::sko(position); }
-int averageColumn(int position) { return reports::column::average(position); }
-int resultColumn(int position) { return reports::column::result(position); }
-
 } // namespace
-
-const QStringList &tableColumns()
-{
-    return reports::tableColumns();
-}
 
 QString valueText(double value)
 {
@@ -61,22 +47,23 @@ QList<QVariantList> tableRows(const QList<Step> &steps, const ResultsBuffer &res
         const std::size_t p = std::size_t(step.number);
         if (step.mode == WarmUp || p >= pointHasData.size() || p >= results.size() || !pointHasData[p])
             continue;
-        QVariantList row(tableColumns().size());
-        row[0] = rows.size() + 1;
-        row[1] = step.number;
-        row[2] = step.percentU;
-        row[3] = step.percentI;
-        row[4] = step.u;
-        row[5] = step.i;
-        row[6] = cut(archive::powerFactorText(step.km, step.lc), KmWidth);
-        row[7] = step.angle;
-        row[8] = cut(step.timeS, TimeSWidth);
-        row[9] = cut(step.timeM, TimeMWidth);
-        row[10] = step.measureMax;
-        row[11] = step.measureMin;
-        row[12] = step.countMeasure;
-        row[13] = cut(modeText(step.mode), ModeWidth);
-        row[14] = cut(step.inverseTok ? QStringLiteral("да") : QStringLiteral("нет"), InverseWidth);
+        namespace col = reports::column;
+        QVariantList row(reports::tableColumns().size());
+        row[col::PIndex] = rows.size() + 1;
+        row[col::NumPoint] = step.number;
+        row[col::PersentU] = step.percentU;
+        row[col::PersentI] = step.percentI;
+        row[col::U] = step.u;
+        row[col::I] = step.i;
+        row[col::KM] = archive::powerFactorText(step.km, step.lc).left(KmWidth);
+        row[col::Angle] = step.angle;
+        row[col::TimeS] = step.timeS.left(TimeSWidth);
+        row[col::TimeM] = step.timeM.left(TimeMWidth);
+        row[col::MeasureMax] = step.measureMax;
+        row[col::MeasureMin] = step.measureMin;
+        row[col::CountMeasure] = step.countMeasure;
+        row[col::Mode] = modeText(step.mode).left(ModeWidth);
+        row[col::InverseTok] = (step.inverseTok ? QStringLiteral("да") : QStringLiteral("нет")).left(InverseWidth);
 
         const StandResults &r = results[p][std::size_t(stand)];
         for (int n = 1; n <= positions; ++n) {
@@ -121,9 +108,9 @@ QList<QVariantList> tableRows(const QList<Step> &steps, const ResultsBuffer &res
             default:
                 break;
             }
-            row[skoColumn(n)] = cut(sko, ValueWidth);
-            row[averageColumn(n)] = cut(average, ValueWidth);
-            row[resultColumn(n)] = verdict.isEmpty() ? QStringLiteral("-") : verdict;
+            row[col::sko(n)] = sko.left(ValueWidth);
+            row[col::average(n)] = average.left(ValueWidth);
+            row[col::result(n)] = verdict.isEmpty() ? QStringLiteral("-") : verdict;
         }
         rows << row;
     }

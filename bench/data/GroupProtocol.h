@@ -29,10 +29,6 @@ struct Step
     bool inverseTok = false;
 };
 
-/// The columns of the report table, in order: PIndex, NumPoint … InverseTok, MeasureSKO1..100,
-/// MeasureAverage1..100, Result1..100 (a verdict for every position a stand can have).
-const QStringList &tableColumns();
-
 /// The rows of stand `stand`'s table: steps carried out (`pointHasData`), warm-up left out.
 QList<QVariantList> tableRows(const QList<Step> &steps, const ResultsBuffer &results,
                               const std::vector<quint8> &pointHasData, int stand, const TStend &s, int countCH,

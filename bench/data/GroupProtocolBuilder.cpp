@@ -73,7 +73,7 @@ Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &
         header.fieldValue = [&](int index) { return headerValue(index, stand, run, form, lastRow); };
         const QString path = reports::uniqueWorkbookPath(
             folder, QStringLiteral("Групповой протокол № %1, стенд %2").arg(form.ENumProt->text()).arg(stand));
-        const ReportTable table{tableColumns(), rows};
+        const ReportTable table{reports::tableColumns(), rows};
         if (const QString failure = makeReport(templatePath, path, header, table, run.countCH); !failure.isEmpty()) {
             made.failure = NotMade + failure;
             return made;

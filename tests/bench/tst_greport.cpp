@@ -3,6 +3,7 @@
 // fitted to its width, and a stand of ten positions fills it with the right rows, columns,
 // merges and defined names.
 #include "bench/data/GroupProtocol.h"
+#include "common/ProtocolTable.h"
 #include "common/ReportEngine.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/WorkbookDump.h"
@@ -51,7 +52,7 @@ void TstGReport::placeholdersNameProtocolFields()
 
     // A position's placeholders are numbered 1..countCH; a stand has up to 100 positions.
     const QStringList fields = protocol::headerFields(MaxPositions);
-    const QStringList columns = protocol::tableColumns();
+    const QStringList columns = reports::tableColumns();
     static const QRegularExpression placeholder(QStringLiteral(R"(\{\{(\w+)\.([\w#]+)\}\})"));
     QStringList unknown, used;
     const QJsonObject cells = sheet["cells"].toObject();
@@ -105,7 +106,7 @@ void TstGReport::tenPositionsFillThePage()
             return QStringLiteral("№%1").arg(4000 + f.mid(5).toInt());
         return f + QStringLiteral(" text");
     };
-    const QStringList columns = protocol::tableColumns();
+    const QStringList columns = reports::tableColumns();
     ReportTable table{columns, {}};
     for (int s = 1; s <= Steps; ++s) {
         QVariantList row(columns.size());

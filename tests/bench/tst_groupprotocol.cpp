@@ -1,6 +1,7 @@
 // The group protocol's report table for a stand: which steps it shows, the texts and verdicts
 // per position for each kind of step, and the header field list.
 #include "bench/data/GroupProtocol.h"
+#include "common/ProtocolTable.h"
 
 #include <QTest>
 
@@ -11,7 +12,7 @@ namespace {
 
 int column(const QString &name)
 {
-    return int(tableColumns().indexOf(name));
+    return int(reports::tableColumns().indexOf(name));
 }
 
 /// One step of `mode` for stand 1 with positions 1..3 fitted; `fill` sets the buffer.
@@ -157,7 +158,7 @@ void TstGroupProtocol::headerFields()
     QCOMPARE(f.at(14), QString("Result1"));
     QCOMPARE(f.at(20), QString("NumCh1"));
     QCOMPARE(f.last(), QString("NumCh3"));
-    QCOMPARE(tableColumns().size(), 15 + 3 * MaxPositions);
+    QCOMPARE(reports::tableColumns().size(), 15 + 3 * MaxPositions);
     QCOMPARE(valueText(0.0125), QString("0.012")); // ties to even
     QCOMPARE(valueText(-0.0004), QString("0.000")); // no sign on a zero
 }
