@@ -438,14 +438,8 @@ QString writeSheet(const QString &path, const QString &sheetName, const SheetTab
         return notWorkbook(path);
     SheetWriter sheet(int(table.titles.size()), *dateStyle);
     failure = sheet.addRow(QVariantList(table.titles.begin(), table.titles.end()));
-    if (failure.isEmpty() && table.rows) {
-        const QString reading = table.rows([&](const QVariantList &row) {
-            if (failure.isEmpty())
-                failure = sheet.addRow(row);
-        });
-        if (failure.isEmpty())
-            failure = reading;
-    }
+    if (failure.isEmpty() && table.rows)
+        failure = table.rows([&sheet](const QVariantList &row) { return sheet.addRow(row); });
     if (!failure.isEmpty())
         return failure;
     if (sheet.usedDates())

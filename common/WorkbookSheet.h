@@ -17,8 +17,9 @@ struct SheetTable
     QStringList titles;
     /// Hands every row, in order, to `put` (values in the order of `titles`: a null value is
     /// an empty cell; bool a TRUE/FALSE cell; QDateTime or QDate a date cell; a number a
-    /// number cell; anything else its text). Returns an empty text, or why it could not.
-    std::function<QString(const std::function<void(const QVariantList &row)> &put)> rows;
+    /// number cell; anything else its text). `put` says why the sheet cannot take a row (it
+    /// is full); then reading stops and that is returned. Returns an empty text, or why not.
+    std::function<QString(const std::function<QString(const QVariantList &row)> &put)> rows;
 };
 
 /// The names of the sheets of the workbook at `path`, in order; empty with `error` set when

@@ -129,12 +129,7 @@ QString exportToWorkbook(const QSqlDatabase &db, const ExportSource &source, con
     reports::SheetTable table;
     for (const ExportColumn &c : rows.columns())
         table.titles << c.name;
-    table.rows = [&rows](const std::function<void(const QVariantList &)> &put) {
-        return rows.forEach([&put](const QVariantList &row) {
-            put(row);
-            return QString();
-        });
-    };
+    table.rows = [&rows](const std::function<QString(const QVariantList &)> &put) { return rows.forEach(put); };
     return reports::writeSheet(file, sheet, table, reports::SheetTarget::AddToWorkbook);
 }
 

@@ -220,9 +220,10 @@ QString saveGrid(DBGrid &grid, SaveAsFormat format, const QString &path)
     if (format == SaveAsFormat::Workbook) {
         reports::SheetTable table;
         table.titles = rows.titles();
-        table.rows = [&rows](const std::function<void(const QVariantList &)> &put) {
+        table.rows = [&rows](const std::function<QString(const QVariantList &)> &put) {
             for (int r : rows.rows())
-                put(rows.values(r));
+                if (QString failure = put(rows.values(r)); !failure.isEmpty())
+                    return failure;
             return QString();
         };
         return reports::writeSheet(path, sheetNameFor(path), table, reports::SheetTarget::NewWorkbook);
