@@ -26,10 +26,15 @@ QString uniqueWorkbookPath(const QString &folder, const QString &stem)
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
     QString safe = stem;
     safe.replace(unsafe, QStringLiteral("_"));
+    return uniquePath(folder, safe, QStringLiteral(".xlsx"));
+}
+
+QString uniquePath(const QString &folder, const QString &stem, const QString &extension)
+{
     const QDir dir(folder);
-    QString path = dir.filePath(safe + QStringLiteral(".xlsx"));
+    QString path = dir.filePath(stem + extension);
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(QStringLiteral("%1 (%2).xlsx").arg(safe).arg(n));
+        path = dir.filePath(QStringLiteral("%1 (%2)%3").arg(stem, QString::number(n), extension));
     return path;
 }
 

@@ -20,6 +20,8 @@ QString protocolsFolder(QString *error);
 /// `folder`/`stem`.xlsx, or `stem` (2).xlsx, (3)… when that name is taken. Characters a file
 /// name cannot hold are replaced.
 QString uniqueWorkbookPath(const QString &folder, const QString &stem);
+/// `stem` + `extension` (".pdf") in `folder`, or "stem (2).pdf", "stem (3).pdf"… when taken.
+QString uniquePath(const QString &folder, const QString &stem, const QString &extension);
 
 /// Whether made workbooks are opened (the default) or only saved.
 bool openAfterMaking(const RegistryIni &registry);

@@ -3,6 +3,7 @@
 #include "common/PdfPages.h"
 #include "common/ProtocolSettings.h"
 #include "common/RegistryIni.h"
+#include "common/ReportOutput.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -204,12 +205,7 @@ bool pdfBesideWorkbook(const RegistryIni &registry)
 QString pdfPathBeside(const QString &workbookPath)
 {
     const QFileInfo info(workbookPath);
-    const QDir dir = info.dir();
-    const QString stem = info.completeBaseName();
-    QString path = dir.filePath(stem + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(stem).arg(n));
-    return path;
+    return uniquePath(info.path(), info.completeBaseName(), QStringLiteral(".pdf"));
 }
 
 QString protocolText(const QVariant &value)
