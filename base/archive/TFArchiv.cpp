@@ -72,10 +72,9 @@ TFArchiv::TFArchiv(TFExpert &frame, TDM &dm)
                         fitted(*DBTest, QStringLiteral("PIdentificator"), QStringLiteral("Обозначение"), digits(14)),
                         fitted(*DBTest, QStringLiteral("PNameTable"), QStringLiteral("Тест"), digits(20))});
     // The runs sort by date, type, designation and test; the database sorts the whole archive.
-    sortByTitleClicks(*DBTest, *m_dm.ADOMeasure,
+    sortByTitleClicks(*DBTest, *m_dm.ADOMeasure, frame.prompts(),
                       {QStringLiteral("PDate"), QStringLiteral("PTip"), QStringLiteral("PIdentificator"),
-                       QStringLiteral("PNameTable")},
-                      &frame.prompts());
+                       QStringLiteral("PNameTable")});
 
     DBPosition = addGrid(QStringLiteral("DBPosition"), m_dm.ADOPosition, body, 6);
     const QString notRun = CodeColumn::Seen.first().second;

@@ -38,7 +38,7 @@ TFTest::TFTest(TFExpert &frame, TDM &dm)
                         {QStringLiteral("PDescription"), QStringLiteral("Описание теста"), 240}});
     DBTest->setAccessibleName(QStringLiteral("Тесты"));
     DBTest->setEditable(true);
-    sortByTitleClicks(*DBTest, *m_dm.ADOTest);
+    sortByTitleClicks(*DBTest, *m_dm.ADOTest, frame.prompts());
     PSpecial = new SpecialTestsPanel(*m_dm.ADOTest, tests);
     auto *testsLayout = new QHBoxLayout(tests);
     testsLayout->setContentsMargins(0, 0, 0, 0);

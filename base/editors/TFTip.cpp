@@ -56,7 +56,7 @@ TFTip::TFTip(TFExpert &frame, TDM &dm)
                        {QStringLiteral("PIdentificator"), QStringLiteral("Идентификатор")}});
     DBTip->setAccessibleName(windowTitle());
     DBTip->setEditable(true);
-    sortByTitleClicks(*DBTip, *m_dm.ADOTip);
+    sortByTitleClicks(*DBTip, *m_dm.ADOTip, frame.prompts());
 
     PParams = new QGroupBox(QStringLiteral("Параметры:"), body);
     PParams->setObjectName(QStringLiteral("PParams"));

@@ -33,7 +33,7 @@ struct Markers
 
 } // namespace
 
-void sortByTitleClicks(DBGrid &grid, DataSet &dataSet, const QStringList &sortable, Prompts *prompts)
+void sortByTitleClicks(DBGrid &grid, DataSet &dataSet, Prompts &prompts, const QStringList &sortable)
 {
     auto markers = std::make_shared<Markers>();
     // "PTip ASC": the marker of the sort it came with.
@@ -45,7 +45,7 @@ void sortByTitleClicks(DBGrid &grid, DataSet &dataSet, const QStringList &sortab
     }
     QHeaderView &header = *grid.horizontalHeader();
     markers->show(header);
-    QObject::connect(&header, &QHeaderView::sectionClicked, &grid, [&header, &dataSet, sortable, prompts, markers](int column) {
+    QObject::connect(&header, &QHeaderView::sectionClicked, &grid, [&header, &dataSet, sortable, &prompts, markers](int column) {
         const QString field = dataSet.fieldNames().value(column);
         if (field.isEmpty() || (!sortable.isEmpty() && !sortable.contains(field, Qt::CaseInsensitive))) {
             markers->show(header);
@@ -56,8 +56,10 @@ void sortByTitleClicks(DBGrid &grid, DataSet &dataSet, const QStringList &sortab
         if (dataSet.setSort(field + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")))) {
             markers->byColumn.insert(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
             markers->shown = column;
-        } else if (prompts && !dataSet.errorText().isEmpty()) {
-            prompts->error(BaseTitle, dataSet.errorText());
+        } else if (!dataSet.isOpen() && !dataSet.errorText().isEmpty()) {
+            // The list could not be read again (and is closed): nothing else says so. A
+            // failure to write the row first left it open and has been told.
+            prompts.error(BaseTitle, dataSet.errorText());
         }
         markers->show(header);
     });

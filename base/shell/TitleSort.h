@@ -15,8 +15,8 @@ class DBGrid;
 
 /// Makes `grid`'s titles sort `dataSet`; with `sortable` only those fields' titles do (the
 /// archive's runs: date, type, designation, test). A sort the dataset already has ("PTip
-/// ASC") shows its marker from the start. A sort the database refuses is shown through
-/// `prompts` when given; an editor's refused row has said why already.
-void sortByTitleClicks(DBGrid &grid, DataSet &dataSet, const QStringList &sortable = {}, Prompts *prompts = nullptr);
+/// ASC") shows its marker from the start. A list the database cannot read in the new order
+/// is told through `prompts`; a refused row or a failed write has been told already.
+void sortByTitleClicks(DBGrid &grid, DataSet &dataSet, Prompts &prompts, const QStringList &sortable = {});
 
 } // namespace base

@@ -509,6 +509,13 @@ void TstTipEditor::sortByTitleClicks()
     QCOMPARE(e.tip->sort(), QString("PTip DESC"));
     QCOMPARE(e.tip->value(0, "PTip").toString(), QString("СЭО-101"));
     QVERIFY(e.w.prompts.shown().isEmpty());
+
+    // A list the database cannot read again is said, once, not left empty in silence.
+    e.run(QStringLiteral("ALTER TABLE TTip RENAME TO TTipGone"));
+    click(identColumn);
+    QCOMPARE(e.w.prompts.shown().size(), 1);
+    QCOMPARE(e.w.prompts.shown().first().icon, Prompts::Icon::Error);
+    QVERIFY2(e.w.prompts.lastText().contains("TTip"), qPrintable(e.w.prompts.lastText()));
 }
 
 void TstTipEditor::deleteTheCurrentType()
