@@ -319,7 +319,8 @@ void TstTipEditor::panelFollowsTheRowAndTheFocus()
     QCOMPARE(e.w.main().CurrentGrid(), grid);
     QVERIFY(e.w.main().TBActionsTable->menuAction()->isEnabled());
 
-    // A type name is at most 20 characters, as its column holds.
+    // A type name is at most 20 characters, as its column holds; the maker 50.
+    QCOMPARE(e.control<QLineEdit>("DBEditMaker")->maxLength(), 50);
     e.typeCell("PTip", QString(25, QChar(u'Ж')));
     QCOMPARE(e.tip->currentValue("PTip").toString(), QString(20, QChar(u'Ж')));
 }
