@@ -21,6 +21,8 @@
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 
+using fixtures::shownTitles;
+
 namespace {
 
 const QString DeleteCaption = QStringLiteral("Удаление данных");
@@ -43,16 +45,7 @@ struct Archive
         w.prompts.clear();
     }
 
-    QSqlQuery run(const QString &sql, const QVariantList &values = {}) const
-    {
-        QSqlQuery q(w.dm().database());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qWarning("%s", qPrintable(sql));
-        return q;
-    }
+    QSqlQuery run(const QString &sql, const QVariantList &values = {}) const { return w.run(sql, values); }
     qlonglong insert(const QString &sql, const QVariantList &values) const
     {
         return run(sql, values).lastInsertId().toLongLong();
@@ -129,16 +122,6 @@ struct Archive
         return grid->viewport()->grab().toImage().pixelColor(r.left() + 2, r.center().y());
     }
 };
-
-QStringList shownTitles(const base::DBGrid *grid)
-{
-    QStringList titles;
-    const QHeaderView *header = grid->horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual)
-        if (const int logical = header->logicalIndex(visual); !grid->isColumnHidden(logical))
-            titles << grid->model()->headerData(logical, Qt::Horizontal).toString();
-    return titles;
-}
 
 } // namespace
 

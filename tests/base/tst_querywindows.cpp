@@ -23,17 +23,9 @@
 using fixtures::QueryArchive;
 using namespace base::query;
 
-namespace {
+using fixtures::shownTitles;
 
-QStringList shownTitles(const base::DBGrid *grid)
-{
-    QStringList titles;
-    const QHeaderView *header = grid->horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual)
-        if (const int logical = header->logicalIndex(visual); !grid->isColumnHidden(logical))
-            titles << grid->model()->headerData(logical, Qt::Horizontal).toString();
-    return titles;
-}
+namespace {
 
 /// The text a cell of `field` shows, as its column's delegate gives it.
 QString cellText(const base::DBGrid *grid, int row, const QString &field)

@@ -44,21 +44,8 @@ struct Editor
     base::EditDataSet &tests() const { return *dm->ADOTest; }
     base::EditDataSet &points() const { return *dm->ADOTestPoint; }
 
-    QSqlQuery run(const QString &sql, const QVariantList &values = {}) const
-    {
-        QSqlQuery q(dm->database());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qWarning("%s", qPrintable(sql));
-        return q;
-    }
-    QVariant scalar(const QString &sql, const QVariantList &values = {}) const
-    {
-        QSqlQuery q = run(sql, values);
-        return q.next() ? q.value(0) : QVariant();
-    }
+    QSqlQuery run(const QString &sql, const QVariantList &values = {}) const { return w.run(sql, values); }
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) const { return w.scalar(sql, values); }
     /// One column of a query, as integers.
     QList<qlonglong> column(const QString &sql, const QVariantList &values = {}) const
     {

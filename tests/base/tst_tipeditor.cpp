@@ -55,21 +55,8 @@ struct Editor
     template <class T> T *control(const QString &name) const { return t->findChild<T *>(name); }
     QAction *navigator(const char *action) const { return t->navigator()->findChild<QAction *>(QLatin1String(action)); }
 
-    QSqlQuery run(const QString &sql, const QVariantList &values = {}) const
-    {
-        QSqlQuery q(w.dm().database());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qWarning("%s", qPrintable(sql));
-        return q;
-    }
-    QVariant scalar(const QString &sql, const QVariantList &values = {}) const
-    {
-        QSqlQuery q = run(sql, values);
-        return q.next() ? q.value(0) : QVariant();
-    }
+    QSqlQuery run(const QString &sql, const QVariantList &values = {}) const { return w.run(sql, values); }
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) const { return w.scalar(sql, values); }
     /// The stored types as "name/identifier", in key order.
     QStringList storedTypes() const
     {
