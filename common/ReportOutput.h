@@ -13,6 +13,9 @@ namespace reports {
 /// The registry value that keeps workbooks from being opened after they are made ("0").
 inline const QString OpenAfterMakingValue = QStringLiteral("openProtocol");
 
+/// What a group protocol that could not be made is told with, before the reason.
+inline const QString GroupProtocolNotMade = QStringLiteral("Групповой протокол не создан: ");
+
 /// The "Протоколы" folder of the working directory, made when missing; empty (with `error`
 /// set) when it cannot be made.
 QString protocolsFolder(QString *error);

@@ -184,7 +184,7 @@ void runProtocol(TFExpert &frame, const QString &failurePrefix, Made (*make)(con
 
 void buildGroupProtocol(TFExpert &frame)
 {
-    runProtocol(frame, QStringLiteral("Групповой протокол не создан: "), makeGroupProtocol);
+    runProtocol(frame, reports::GroupProtocolNotMade, makeGroupProtocol);
 }
 
 void buildSingleProtocol(TFExpert &frame)

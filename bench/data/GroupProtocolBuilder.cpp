@@ -15,8 +15,6 @@ namespace bench::protocol {
 
 namespace {
 
-const QString NotMade = QStringLiteral("Групповой протокол не создан: ");
-
 constexpr int FirstHeaderResult = 14; ///< Result1 .. Result6 of the header
 constexpr int FirstSerialNumber = 20; ///< NumCh1 ..
 constexpr int FirstTableResult = reports::column::result(1); ///< Result1 of the table
@@ -75,7 +73,7 @@ Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &
             folder, QStringLiteral("Групповой протокол № %1, стенд %2").arg(form.ENumProt->text()).arg(stand));
         const ReportTable table{reports::tableColumns(), rows};
         if (const QString failure = makeReport(templatePath, path, header, table, run.countCH); !failure.isEmpty()) {
-            made.failure = NotMade + failure;
+            made.failure = reports::GroupProtocolNotMade + failure;
             return made;
         }
         made.workbooks << path;
@@ -89,7 +87,7 @@ Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &
         if (QString error; !form.RaiseProtocolNumber(&error))
             failures << QStringLiteral("Номер протокола не увеличен: ") + error;
         if (!pdfFailure.isEmpty())
-            failures << NotMade + pdfFailure;
+            failures << reports::GroupProtocolNotMade + pdfFailure;
         if (!failures.isEmpty()) {
             made.failure = failures.join(u'\n');
             return made;

@@ -273,7 +273,7 @@ void TFTest::BReportClick()
     const QString folder = reports::protocolsFolder(&failure);
     protocol::Made made;
     if (folder.isEmpty())
-        made.failure = QStringLiteral("Групповой протокол не создан: ") + failure;
+        made.failure = reports::GroupProtocolNotMade + failure;
     else
         made = protocol::BuildGroupProtocol(run, *m_main.dataReport(),
                                             QDir::current().filePath(QStringLiteral("GReport.xlsx")), folder);
