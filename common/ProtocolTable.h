@@ -33,6 +33,8 @@ const QStringList &tableColumns();
 /// The verdicts of a step.
 inline const QString Fit = QStringLiteral("Годен");
 inline const QString NotFit = QStringLiteral("Не Годен");
+/// The kind of the row that closes a table with each meter's overall verdict.
+inline const QString ConclusionMode = QStringLiteral("Итог");
 
 /// The header fields every protocol starts with: NumProtokol, NumUst, NumStend, EntTest,
 /// MakerTest, Tip, Ident, Unom, Inom, ReductRate, Maker, ClassT, CenaDel, Imax.

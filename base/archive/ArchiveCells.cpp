@@ -2,6 +2,7 @@
 
 #include "base/shell/DBGrid.h"
 #include "base/shell/DataSet.h"
+#include "common/Verdict.h"
 
 #include <QApplication>
 #include <QColor>
@@ -24,9 +25,8 @@ QColor outsideLimitsColor()
 bool outsideLimits(const QVariant &measure, const QVariant &measureMax, const QVariant &measureMin)
 {
     if (measure.isNull())
-        return false;
-    const double error = measure.toDouble();
-    return error > measureMax.toDouble() || error < measureMin.toDouble();
+        return true; // the point was carried out and the meter gave no reading
+    return !verdict::withinLimits(measure.toDouble(), measureMin.toDouble(), measureMax.toDouble());
 }
 
 // ---- verdict codes -------------------------------------------------------------------------
@@ -83,6 +83,8 @@ void ResultCells::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     initStyleOption(&cell, index);
     cell.displayAlignment = Qt::AlignCenter;
     if (isHighlighted(index)) {
+        if (m_grid.dataSet()->value(index.row(), QStringLiteral("PMeasure")).isNull())
+            cell.text = verdict::NoReadingText;
         // A bad result stays red in the selected row too: the operator must not lose it
         // from sight while standing on it.
         cell.state &= ~QStyle::State_Selected;

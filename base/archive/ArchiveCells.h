@@ -15,9 +15,9 @@ class DBGrid;
 /// Light red of a result outside its limits, as the run window paints a failed reading.
 QColor outsideLimitsColor();
 
-/// A result lies outside its own limits: above `measureMax` or below `measureMin`, the rule
-/// that judged the meter when its run was saved. An empty limit counts as 0, as the
-/// controller read it; an empty error has nothing to judge.
+/// A result fails its point: the error, judged as the meter was when its run was saved, lies
+/// outside its own limits, or there is no error (the meter gave no reading at a point that was
+/// carried out). An empty limit counts as 0, as the controller read it.
 bool outsideLimits(const QVariant &measure, const QVariant &measureMax, const QVariant &measureMin);
 
 /// A column of verdict codes that shows their words. The words come from displayText, so a
@@ -49,8 +49,8 @@ private:
     Codes m_codes;
 };
 
-/// DBResult: every cell centred (a flag's check box too); the error highlighted when it lies
-/// outside its limits, in the selected row as well, with black text.
+/// DBResult: every cell centred (a flag's check box too); the error highlighted when it fails
+/// its point, in the selected row as well, with black text; a missing error reads "нет данных".
 class ResultCells : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "common/ProtocolTable.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,12 +46,12 @@ const QString PositionsQuery = QStringLiteral(
     "SELECT DISTINCT TMeasure.PIndex, TPositionCH.PPositionCh, TPositionCH.PNumber, "
     "TPositionCH.PSamochod, TPositionCH.PSensitivity, TPositionCH.PCountDevice, TPositionCH.PCountDevice1, "
     "TPositionCH.PSensitivityNumPoint, TPositionCH.PSamochodNumPoint, "
-    "TPositionCH.PCountDeviceNumPoint, TPositionCH.PCountDeviceNumPoint1") +
+    "TPositionCH.PCountDeviceNumPoint, TPositionCH.PCountDeviceNumPoint1, TPositionCH.PTotal") +
     JoinPositions + QStringLiteral(" ORDER BY TPositionCH.PPositionCh");
 /// The meters' mean errors and deviations at each point.
 const QString ResultsQuery = QStringLiteral(
     "SELECT DISTINCT TMeasure.PIndex, TPositionCH.PPositionCh, TPositionCH.PNumber, "
-    "TResult.PPointNumber, TResult.PMeasure, TResult.PSKOMeasure") +
+    "TResult.PPointNumber, TResult.PMeasure, TResult.PSKOMeasure, TResult.PMeasureMax, TResult.PMeasureMin") +
     JoinResults + QStringLiteral(" ORDER BY TPositionCH.PPositionCh, TResult.PPointNumber");
 
 bool select(const QSqlDatabase &db, const QString &sql, const QVariant &run, int stand, QList<QSqlRecord> *records,
@@ -99,7 +100,7 @@ StandTable standTable(int stand, const QList<QSqlRecord> &steps, const QList<QSq
     // meter that went through it.
     for (const SpecialTest test : SpecialTests) {
         const auto tested = std::find_if(steps.cbegin(), steps.cend(),
-                                         [test](const QSqlRecord &r) { return specialCode(r, test) != 0; });
+                                         [test](const QSqlRecord &r) { return specialCarriedOut(r, test); });
         if (tested != steps.cend())
             appendRow(t.rows, specialRow(test, *tested, type, groupMode(test)));
     }
@@ -112,9 +113,8 @@ StandTable standTable(int stand, const QList<QSqlRecord> &steps, const QList<QSq
         }
     }
 
-    // A meter that failed a special test is unfit at every point; the other meters of the
-    // stand keep the verdicts of their own readings.
-    QSet<int> failedSpecial;
+    // Each meter's error rows keep their own verdicts; a special test it failed shows in its
+    // conclusion.
     for (const QSqlRecord &r : positions) {
         const int p = r.value(QStringLiteral("PPositionCh")).toInt();
         if (p < 1 || p > MaxProtocolPositions)
@@ -122,28 +122,34 @@ StandTable standTable(int stand, const QList<QSqlRecord> &steps, const QList<QSq
         t.serialNumbers[p - 1] = r.value(QStringLiteral("PNumber")).toString();
         t.positions = std::max(t.positions, p);
         for (const SpecialTest test : SpecialTests) {
-            const int code = specialCode(r, test);
-            if (code == 0)
+            if (!specialCarriedOut(r, test))
                 continue;
-            if (specialFailed(test, code))
-                failedSpecial.insert(p);
             if (const int row = findPoint(t.rows, specialPoint(r, test)); row >= 0) {
-                const QString text = specialResultText(test, code);
+                const QString text = specialResultText(test, specialCode(r, test), true);
                 setPositionTexts(t.rows[row], p, text, text);
             }
         }
     }
+    QHash<int, QList<QSqlRecord>> resultsOf;
     for (const QSqlRecord &r : results) {
         const int p = r.value(QStringLiteral("PPositionCh")).toInt();
         const int row = findPoint(t.rows, r.value(QStringLiteral("PPointNumber")).toInt());
         if (p < 1 || p > MaxProtocolPositions || row < 0)
             continue;
+        resultsOf[p] << r;
         const QVariant measure = r.value(QStringLiteral("PMeasure"));
-        setPositionTexts(t.rows[row], p, numberText(r.value(QStringLiteral("PSKOMeasure"))), numberText(measure));
-        t.rows[row][col::result(p)] =
-            failedSpecial.contains(p) ? ::reports::NotFit : pointVerdict(measure.toDouble(), t.rows[row]);
+        setPositionTexts(t.rows[row], p, deviationText(r.value(QStringLiteral("PSKOMeasure"))), measureText(measure));
+        t.rows[row][col::result(p)] = pointVerdict(measure, t.rows[row]);
     }
     sortByPoint(t.rows);
+
+    QVariantList conclusion = conclusionRow();
+    for (const QSqlRecord &r : positions) {
+        const int p = r.value(QStringLiteral("PPositionCh")).toInt();
+        if (p >= 1 && p <= MaxProtocolPositions)
+            setConclusion(conclusion, p, storedTotal(r), judgeMeter(r, resultsOf.value(p)).reason());
+    }
+    appendRow(t.rows, conclusion);
     return t;
 }
 

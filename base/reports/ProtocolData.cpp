@@ -131,20 +131,43 @@ int specialPoint(const QSqlRecord &position, SpecialTest test)
     return field(position, columnsOf(test).numPoint).toInt();
 }
 
-bool specialFailed(SpecialTest test, int code)
+bool specialCarriedOut(const QSqlRecord &position, SpecialTest test)
 {
-    // Creep is recorded the other way round: 1 is the meter that ran without current.
-    return test == SpecialTest::Creep ? code == 1 : code == 2;
+    return specialCode(position, test) != verdict::code::NotRun || !field(position, columnsOf(test).numPoint).isNull();
 }
 
-QString specialResultText(SpecialTest test, int code)
+QString specialResultText(SpecialTest test, int code, bool carriedOut)
 {
     const bool pulses = test == SpecialTest::Sensitivity || test == SpecialTest::Creep;
     switch (code) {
-    case 0: return QStringLiteral("Не проводился");
+    case 0: return carriedOut && !pulses ? verdict::totalText(verdict::Total::NoData) : QStringLiteral("Не проводился");
     case 1: return pulses ? QStringLiteral("Есть") : QStringLiteral("Годен");
     case 2: return pulses ? QStringLiteral("Нет") : QStringLiteral("Не годен");
     default: return {};
+    }
+}
+
+verdict::Meter judgeMeter(const QSqlRecord &position, const QList<QSqlRecord> &results)
+{
+    verdict::Meter meter;
+    for (const SpecialTest test : SpecialTests)
+        if (specialCarriedOut(position, test))
+            meter.special(test, specialCode(position, test));
+    for (const QSqlRecord &r : results) {
+        const QVariant measure = r.value(QStringLiteral("PMeasure"));
+        meter.errorPoint(measure.isNull() ? std::nullopt : std::optional<double>(measure.toDouble()),
+                         r.value(QStringLiteral("PMeasureMin")).toDouble(),
+                         r.value(QStringLiteral("PMeasureMax")).toDouble());
+    }
+    return meter;
+}
+
+verdict::Total storedTotal(const QSqlRecord &position)
+{
+    switch (position.value(QStringLiteral("PTotal")).toInt()) {
+    case 1: return verdict::Total::Fit;
+    case 2: return verdict::Total::NotFit;
+    default: return verdict::Total::NoData; // a verdict never given reads as 0
     }
 }
 
@@ -185,10 +208,36 @@ QVariantList errorRow(const QSqlRecord &result, const MeterType &type)
     return row;
 }
 
-QString pointVerdict(double measure, const QVariantList &row)
+QString pointVerdict(const QVariant &measure, const QVariantList &row)
 {
-    const bool inside = row[col::MeasureMin].toDouble() < measure && measure < row[col::MeasureMax].toDouble();
-    return inside ? ::reports::Fit : ::reports::NotFit;
+    const std::optional<double> mean = measure.isNull() ? std::nullopt : std::optional<double>(measure.toDouble());
+    return verdict::Meter().errorPoint(mean, row[col::MeasureMin].toDouble(), row[col::MeasureMax].toDouble())
+               ? ::reports::Fit
+               : ::reports::NotFit;
+}
+
+QString measureText(const QVariant &measure)
+{
+    return measure.isNull() ? verdict::NoReadingText : numberText(measure);
+}
+
+QString deviationText(const QVariant &deviation)
+{
+    return deviation.isNull() ? QString() : numberText(deviation);
+}
+
+QVariantList conclusionRow()
+{
+    QVariantList row(::reports::tableColumns().size());
+    row[col::Mode] = ::reports::ConclusionMode;
+    return row;
+}
+
+void setConclusion(QVariantList &row, int position, verdict::Total total, const QString &reason)
+{
+    const QString word = verdict::totalText(total);
+    setPositionTexts(row, position, reason, word);
+    row[col::result(position)] = word;
 }
 
 void setPositionTexts(QVariantList &row, int position, const QString &sko, const QString &average)

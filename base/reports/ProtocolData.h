@@ -5,6 +5,8 @@
 // format (0,123 on a Russian system).
 #pragma once
 
+#include "common/Verdict.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -51,20 +53,26 @@ QVariantList headHeaderValues(const ProtocolSettings &s, const QDate &today, con
 QString numberText(const QVariant &value);
 
 /// The four special tests a meter's row in the archive records, in the order they are listed.
-enum class SpecialTest { Sensitivity, Creep, Register1, Register2 };
+using SpecialTest = verdict::Special;
 inline constexpr SpecialTest SpecialTests[] = {SpecialTest::Sensitivity, SpecialTest::Creep, SpecialTest::Register1,
                                                SpecialTest::Register2};
 
-/// The stored verdict code of `test` in a TPositionCH record (0: not performed).
+/// The stored verdict code of `test` in a TPositionCH record (0: not performed, or a
+/// register carried out without the operator's verdict).
 int specialCode(const QSqlRecord &position, SpecialTest test);
 /// The point number `test` carries in the test.
 int specialPoint(const QSqlRecord &position, SpecialTest test);
-/// The code means the meter failed: too few pulses (sensitivity 2), creep seen (creep 1), a
-/// wrong register (2).
-bool specialFailed(SpecialTest test, int code);
+/// The test was carried out: it has a code, or its point is recorded (a register step that
+/// was never judged).
+bool specialCarriedOut(const QSqlRecord &position, SpecialTest test);
 /// The result as the protocols print it: "Не проводился", "Есть"/"Нет" (sensitivity, creep),
-/// "Годен"/"Не годен" (register).
-QString specialResultText(SpecialTest test, int code);
+/// "Годен"/"Не годен" (register), "Нет данных" for a register carried out and not judged.
+QString specialResultText(SpecialTest test, int code, bool carriedOut);
+
+/// The meter of a TPositionCH record judged over its special tests and its TResult records.
+verdict::Meter judgeMeter(const QSqlRecord &position, const QList<QSqlRecord> &results);
+/// The stored overall verdict of a TPositionCH record ("Нет данных" for none).
+verdict::Total storedTotal(const QSqlRecord &position);
 
 /// The row of `test` from a TPositionCH record: its point number, load (U and I from the
 /// type's Unom and Inom), power factor "1", angle 0, its time (or the energy it ended by),
@@ -76,8 +84,17 @@ QVariantList specialRow(SpecialTest test, const QSqlRecord &position, const Mete
 /// empty.
 QVariantList errorRow(const QSqlRecord &result, const MeterType &type);
 
-/// The verdict of an error point's mean against the row's limits: a mean on a limit is out.
-QString pointVerdict(double measure, const QVariantList &row);
+/// The verdict of an error point's stored mean (NULL: no reading) against the row's limits.
+QString pointVerdict(const QVariant &measure, const QVariantList &row);
+/// The stored mean or deviation as printed: regional format, "нет данных" / empty for NULL.
+QString measureText(const QVariant &measure);
+QString deviationText(const QVariant &deviation);
+
+/// The row that closes a table: kind "Итог", no step values.
+QVariantList conclusionRow();
+/// Writes a meter's overall verdict into `row` at `position`: the verdict's word in the mean
+/// and verdict columns, and why in the deviation column.
+void setConclusion(QVariantList &row, int position, verdict::Total total, const QString &reason);
 
 /// Writes the mean and deviation texts of `position` into `row`.
 void setPositionTexts(QVariantList &row, int position, const QString &sko, const QString &average);

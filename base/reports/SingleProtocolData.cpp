@@ -23,16 +23,6 @@ QString singleMode(SpecialTest test)
     return {};
 }
 
-QString totalText(const QVariant &total)
-{
-    switch (total.toInt()) { // a verdict never given reads as 0
-    case 0: return QStringLiteral("Нет данных");
-    case 1: return QStringLiteral("Годен");
-    case 2: return QStringLiteral("Не годен");
-    default: return {};
-    }
-}
-
 } // namespace
 
 std::optional<ArchivedMeter> readArchivedMeter(const QSqlDatabase &db, const QVariant &positionIndex, QString *error)
@@ -84,25 +74,24 @@ ReportData singleReport(const ArchivedMeter &meter, const MeterType &type, const
     d.fields = singleHeaderFields();
     d.values = headHeaderValues(s, today, QStringLiteral("Стенд №") + position.value(QStringLiteral("PPositionStend")).toString(),
                                 type);
-    d.values << position.value(QStringLiteral("PNumber")).toString() << totalText(position.value(QStringLiteral("PTotal")))
+    d.values << position.value(QStringLiteral("PNumber")).toString() << verdict::totalText(storedTotal(position))
              << position.value(QStringLiteral("PPositionCh")).toString();
 
     for (const SpecialTest test : SpecialTests) {
-        const int code = specialCode(position, test);
-        if (code == 0)
+        if (!specialCarriedOut(position, test))
             continue;
         QVariantList row = specialRow(test, position, type, singleMode(test));
-        const QString text = specialResultText(test, code);
+        const QString text = specialResultText(test, specialCode(position, test), true);
         setPositionTexts(row, 1, text, text);
         appendRow(d.rows, std::move(row));
     }
     for (const QSqlRecord &r : meter.results) {
         QVariantList row = errorRow(r, type);
         const QVariant measure = r.value(QStringLiteral("PMeasure"));
-        setPositionTexts(row, 1, numberText(r.value(QStringLiteral("PSKOMeasure"))), numberText(measure));
-        // The verdict of each point beside its limits; the special tests' verdicts are their
-        // texts, the meter's own is in the header.
-        row[col::result(1)] = pointVerdict(measure.toDouble(), row);
+        setPositionTexts(row, 1, deviationText(r.value(QStringLiteral("PSKOMeasure"))), measureText(measure));
+        // The verdict of each point beside its limits, by the rule that made the meter's own
+        // in the header; the special tests' verdicts are their texts.
+        row[col::result(1)] = pointVerdict(measure, row);
         appendRow(d.rows, std::move(row));
     }
     sortByPoint(d.rows);

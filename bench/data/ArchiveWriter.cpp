@@ -2,8 +2,10 @@
 // measurement buffer, then written with prepared statements inside one write transaction.
 #include "bench/data/ArchiveWriter.h"
 
+#include "bench/data/RunVerdicts.h"
 #include "common/Database.h"
 #include "common/UTools.h"
+#include "common/Verdict.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -16,16 +18,7 @@ namespace bench::archive {
 
 namespace {
 
-constexpr int ErrorPoint = 0;
-constexpr int Sensitivity = 1;
-constexpr int Creep = 2;
-constexpr int RegisterTariff1 = 3;
-constexpr int RegisterTariff2 = 4;
-
-// Codes of TPositionCH.
-constexpr int NotRun = 0;
-constexpr int Pass = 1; // creep: creep seen
-constexpr int Fail = 2; // creep: no creep
+using judge::ErrorPoint, judge::Sensitivity, judge::Creep, judge::RegisterTariff1, judge::RegisterTariff2;
 
 const char *const PositionColumns[] = {
     "PSecIndex", "PPositionStend", "PPositionCh", "PNumber",
@@ -60,7 +53,10 @@ struct PositionRow
     QHash<QString, QVariant> values;
     void set(const QString &column, const QVariant &v) { values.insert(column, v); }
     void set(const char *column, const QVariant &v) { set(QString::fromLatin1(column), v); }
-    int code(const char *column) const { return values.value(QString::fromLatin1(column), NotRun).toInt(); }
+    int code(const char *column) const
+    {
+        return values.value(QString::fromLatin1(column), verdict::code::NotRun).toInt();
+    }
 };
 
 /// Never empty: an empty text would read as "saved".
@@ -89,17 +85,17 @@ QString powerFactorText(double km, int lc)
 
 double stored(double value)
 {
-    return UTools::RoundHalfEven(value, 3);
+    return verdict::rounded(value);
 }
 
 QString write(QSqlDatabase db, const ArchiveRun &run)
 {
     Q_ASSERT(run.results && run.pointHasData);
     const ResultsBuffer &results = *run.results;
-    const auto carriedOut = [&](int point) {
-        return point >= 0 && std::size_t(point) < run.pointHasData->size() && std::size_t(point) < results.size() &&
-               (*run.pointHasData)[std::size_t(point)] != 0;
-    };
+    const auto carriedOut = [&](int point) { return judge::carriedOut(point, results, *run.pointHasData); };
+    QList<judge::Step> steps;
+    for (const ArchivePoint &pt : run.points)
+        steps << judge::Step{pt.number, pt.mode, pt.measureMin, pt.measureMax};
 
     WriteTransaction transaction(db);
     if (!transaction.isActive())
@@ -124,7 +120,6 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
 
         for (const ArchiveStand::Meter &meter : stand.meters) {
             PositionRow row;
-            bool failed = false;
             QList<QVariantList> meterResults;
             for (const ArchivePoint &pt : run.points) {
                 if (!carriedOut(pt.number))
@@ -138,14 +133,14 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
                     row.set("PSensitivityPersentI", pt.percentI);
                     row.set("PSensitivityTimeM", pt.timeM);
                     row.set("PSensitivityTimeS", pt.timeS);
-                    row.set("PSensitivity", r.Count[p] >= run.sensThreshold + 1 ? Pass : Fail);
+                    row.set("PSensitivity", judge::sensitivityCode(r.Count[p], run.sensThreshold));
                     break;
                 case Creep:
                     row.set("PSamochodNumPoint", pt.numberBuf);
                     row.set("PSamochodPersentU", pt.percentU);
                     row.set("PSamochodTimeM", pt.timeM);
                     row.set("PSamochodTimeS", pt.timeS);
-                    row.set("PSamochod", r.Count[p] >= 2 ? Pass : Fail);
+                    row.set("PSamochod", judge::creepCode(r.Count[p]));
                     break;
                 case RegisterTariff1:
                 case RegisterTariff2: {
@@ -160,19 +155,20 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
                     row.set(column("PCountDeviceTimeM"), byEnergy ? 0 : pt.timeM);
                     row.set(column("PCountDeviceTimeS"), byEnergy ? pt.energyKWh : double(pt.timeS));
                     row.set(column("PCountDeviceEnergy"), byEnergy);
-                    row.set(second ? "PCountDevice1" : "PCountDevice", r.Sum[p] == 0 ? Pass : Fail);
+                    row.set(second ? "PCountDevice1" : "PCountDevice", judge::registerCode(r.Sum[p]));
                     break;
                 }
                 case ErrorPoint: {
-                    if (r.Mean[p] == NoValue)
-                        break; // no value at this point: no row, and the point does not fail the meter
-                    const double mean = stored(r.Mean[p]);
+                    // A meter without a reading at a point that was carried out keeps a row
+                    // without a mean: it failed the point, and the protocols say so.
+                    const std::optional<double> mean = judge::mean(r, int(p));
+                    const QVariant none(QMetaType::fromType<double>());
                     meterResults << QVariantList{pt.numberBuf,
                                                  pt.percentU,
                                                  pt.percentI,
                                                  powerFactorText(pt.km, pt.lc),
-                                                 mean,
-                                                 stored(r.Deviation[p]),
+                                                 mean ? QVariant(stored(*mean)) : none,
+                                                 mean ? QVariant(stored(r.Deviation[p])) : none,
                                                  QString::number(pt.timeM),
                                                  QString::number(pt.timeS),
                                                  int(UTools::RoundHalfEven(pt.angle, 0)),
@@ -180,20 +176,15 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
                                                  pt.measureMin,
                                                  pt.inverseTok,
                                                  pt.countMeasure};
-                    if (mean > pt.measureMax || mean < pt.measureMin)
-                        failed = true;
                     break;
                 }
                 default:
                     break; // the warm-up is not archived
                 }
             }
-            const int sensitivity = row.code("PSensitivity");
-            const int creep = row.code("PSamochod");
-            const int register1 = row.code("PCountDevice");
-            const int register2 = row.code("PCountDevice1");
-            const bool fit = sensitivity != Fail && creep != Pass && register1 != Fail && register2 != Fail && !failed;
-            row.set("PTotal", fit ? 1 : 2);
+            const verdict::Total total =
+                judge::meter(steps, results, *run.pointHasData, stand.number, meter.position, run.sensThreshold).total();
+            row.set("PTotal", int(total));
             row.set("PSecIndex", measureKey);
             row.set("PPositionStend", stand.number);
             row.set("PPositionCh", meter.position);

@@ -1,6 +1,6 @@
 // The archive of a finished run: one TMeasure row per meter type on the present stands, one
 // TPositionCH row per meter with its special-test codes and overall verdict, one TResult row
-// per error point at which the meter has a mean error. The run window gathers what it holds
+// per error point carried out (without a mean where the meter gave no reading). The run window gathers what it holds
 // into an ArchiveRun; the writer puts the whole run into the database in one write
 // transaction, so after any failure nothing of the run is there and it can be saved again.
 #pragma once

@@ -2,8 +2,10 @@
 #include "bench/data/GroupProtocol.h"
 
 #include "bench/data/ArchiveWriter.h"
+#include "bench/data/RunVerdicts.h"
 #include "common/ProtocolTable.h"
 #include "common/UTools.h"
+#include "common/Verdict.h"
 
 #include <cmath>
 
@@ -13,12 +15,28 @@ namespace {
 
 static_assert(MaxPositions == reports::MaxProtocolPositions, "a table column for every position of a stand");
 
-constexpr int ErrorPoint = 0, Sensitivity = 1, Creep = 2, RegisterTariff1 = 3, RegisterTariff2 = 4, WarmUp = 5;
+using judge::ErrorPoint, judge::Sensitivity, judge::Creep, judge::RegisterTariff1, judge::RegisterTariff2, judge::WarmUp;
 
 using reports::Fit;
 using reports::NotFit;
 using reports::KmWidth, reports::TimeSWidth, reports::TimeMWidth, reports::ModeWidth, reports::InverseWidth,
     reports::ValueWidth;
+
+/// "есть"/"нет" for pulses, "Годен"/"Не годен" for a register, "Нет данных" for a register
+/// carried out without the operator's verdict.
+QString specialText(verdict::Special test, int code)
+{
+    switch (test) {
+    case verdict::Special::Sensitivity:
+        return code == verdict::code::Registered ? QStringLiteral("есть") : QStringLiteral("нет");
+    case verdict::Special::Creep:
+        return code == verdict::code::Creeps ? QStringLiteral("есть") : QStringLiteral("нет");
+    default:
+        if (code == verdict::code::RegisterNotJudged)
+            return verdict::totalText(verdict::Total::NoData);
+        return code == verdict::code::RegisterFit ? Fit : QStringLiteral("Не годен");
+    }
+}
 
 QString modeText(int mode)
 {
@@ -27,14 +45,69 @@ QString modeText(int mode)
     return mode >= 0 && mode < texts.size() ? texts.at(mode) : QString();
 }
 
+/// The texts of one meter at one step: mean and deviation (or the special test's result)
+/// and the step's verdict, empty where the step passes without one of its own.
+void judgeStep(const Step &step, const StandResults &r, int n, int sensThreshold, QString *average, QString *sko,
+               QString *verdict)
+{
+    const std::size_t k = std::size_t(n);
+    switch (step.mode) {
+    case ErrorPoint:
+        if (const std::optional<double> mean = judge::mean(r, n)) {
+            *average = valueText(*mean);
+            *sko = valueText(r.Deviation[k]);
+        } else {
+            *average = verdict::NoReadingText; // a carried-out point without a reading fails
+        }
+        *verdict = verdict::Meter().errorPoint(judge::mean(r, n), step.measureMin, step.measureMax) ? Fit : NotFit;
+        return;
+    case Sensitivity:
+    case Creep:
+    case RegisterTariff1:
+    case RegisterTariff2: {
+        const verdict::Special test = judge::specialOf(step.mode);
+        const int code = judge::specialCode(step.mode, r, n, sensThreshold);
+        *average = *sko = specialText(test, code);
+        if (verdict::specialFailed(test, code))
+            *verdict = NotFit;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 } // namespace
+
+QVariantList conclusionRow(const QList<Step> &steps, const ResultsBuffer &results,
+                           const std::vector<quint8> &pointHasData, int stand, const TStend &s, int positions,
+                           int sensThreshold, int index)
+{
+    namespace col = reports::column;
+    QList<judge::Step> judged;
+    for (const Step &step : steps)
+        judged << judge::Step{step.number, step.mode, step.measureMin, step.measureMax};
+    QVariantList row(reports::tableColumns().size());
+    row[col::PIndex] = index;
+    row[col::Mode] = reports::ConclusionMode;
+    for (int n = 1; n <= positions; ++n) {
+        if (!s.Channel[std::size_t(n)]) {
+            row[col::result(n)] = QStringLiteral("-");
+            continue;
+        }
+        const verdict::Meter meter = judge::meter(judged, results, pointHasData, stand, n, sensThreshold);
+        const QString total = verdict::totalText(meter.total());
+        row[col::average(n)] = total.left(ValueWidth);
+        row[col::sko(n)] = meter.reason().left(ValueWidth);
+        row[col::result(n)] = total;
+    }
+    return row;
+}
 
 QString valueText(double value)
 {
-    double six = value;
-    if (value != 0 && std::isfinite(value))
-        six = UTools::RoundHalfEven(value, 5 - int(std::floor(std::log10(std::abs(value)))));
-    return QString::number(UTools::RoundHalfEven(six, 3), 'f', 3);
+    // Printed as it is judged and stored, so the workbook and the archive show one figure.
+    return QString::number(verdict::rounded(value), 'f', 3);
 }
 
 QList<QVariantList> tableRows(const QList<Step> &steps, const ResultsBuffer &results,
@@ -67,53 +140,17 @@ QList<QVariantList> tableRows(const QList<Step> &steps, const ResultsBuffer &res
 
         const StandResults &r = results[p][std::size_t(stand)];
         for (int n = 1; n <= positions; ++n) {
-            const std::size_t k = std::size_t(n);
-            const bool selected = s.Channel[k];
             QString average, sko, verdict;
-            switch (step.mode) {
-            case ErrorPoint:
-                if (selected && r.Mean[k] != NoValue) {
-                    average = valueText(r.Mean[k]);
-                    sko = valueText(r.Deviation[k]);
-                    // The verdict is that of the printed value: 0.9996 prints as 1.000.
-                    const double shown = average.toDouble();
-                    verdict = step.measureMin < shown && shown < step.measureMax ? Fit : NotFit;
-                }
-                break;
-            case Sensitivity:
-                if (selected) {
-                    const bool registered = r.Count[k] >= sensThreshold + 1;
-                    average = sko = registered ? QStringLiteral("есть") : QStringLiteral("нет");
-                    if (!registered)
-                        verdict = NotFit;
-                }
-                break;
-            case Creep:
-                if (selected) {
-                    const bool creeps = r.Count[k] >= 2;
-                    average = sko = creeps ? QStringLiteral("есть") : QStringLiteral("нет");
-                    if (creeps)
-                        verdict = NotFit;
-                }
-                break;
-            case RegisterTariff1:
-            case RegisterTariff2:
-                if (selected) {
-                    const bool wrong = r.Sum[k] != 0;
-                    average = sko = wrong ? QStringLiteral("Не годен") : Fit;
-                    if (wrong)
-                        verdict = NotFit;
-                }
-                break;
-            default:
-                break;
-            }
+            if (s.Channel[std::size_t(n)])
+                judgeStep(step, r, n, sensThreshold, &average, &sko, &verdict);
             row[col::sko(n)] = sko.left(ValueWidth);
             row[col::average(n)] = average.left(ValueWidth);
             row[col::result(n)] = verdict.isEmpty() ? QStringLiteral("-") : verdict;
         }
         rows << row;
     }
+    if (!rows.isEmpty())
+        rows << conclusionRow(steps, results, pointHasData, stand, s, positions, sensThreshold, int(rows.size()) + 1);
     return rows;
 }
 

@@ -29,16 +29,23 @@ struct Step
     bool inverseTok = false;
 };
 
-/// The rows of stand `stand`'s table: steps carried out (`pointHasData`), warm-up left out.
+/// The rows of stand `stand`'s table: steps carried out (`pointHasData`), warm-up left out,
+/// then the conclusion row.
 QList<QVariantList> tableRows(const QList<Step> &steps, const ResultsBuffer &results,
                               const std::vector<quint8> &pointHasData, int stand, const TStend &s, int countCH,
                               int sensThreshold);
+
+/// The conclusion row closing a stand's table: per fitted position the meter's overall
+/// verdict ("Годен", "Не годен", "Нет данных") and, where it is not fit, why.
+QVariantList conclusionRow(const QList<Step> &steps, const ResultsBuffer &results,
+                           const std::vector<quint8> &pointHasData, int stand, const TStend &s, int positions,
+                           int sensThreshold, int index);
 
 /// The header fields in the order the template is told them: NumProtokol … Imax,
 /// Result1..Result6, NumCh1..NumCh<countCH>.
 QStringList headerFields(int countCH);
 
-/// A mean or deviation as the protocol prints it: six significant digits, then three decimals.
+/// A mean or deviation as the protocol prints it: three decimals, ties to even, as stored.
 QString valueText(double value);
 
 } // namespace bench::protocol

@@ -14,6 +14,11 @@ namespace bench {
 /// than it means that the stand has no measurement for that position.
 inline constexpr double NoValue = -201;
 
+/// At a counting-device point `Sum` holds the operator's verdict on the meter's register;
+/// it is "not judged" from the readings entry until the operator (or the pre-mark of a
+/// register that never advanced) gives one.
+inline constexpr double RegisterFit = 0, RegisterNotFit = 1, RegisterNotJudged = -1;
+
 struct StandResults
 {
     using Values = std::array<double, MaxPositions + 1>; ///< [1..100]; index 0 unused
@@ -23,10 +28,16 @@ struct StandResults
     /// Positions 1..`positions` back to the state of no value.
     void reset(int positions)
     {
-        for (int p = 1; p <= positions && p <= MaxPositions; ++p) {
-            Last[p] = Mean[p] = Deviation[p] = NoValue;
-            Sum[p] = SumSq[p] = Count[p] = 0;
-        }
+        for (int p = 1; p <= positions && p <= MaxPositions; ++p)
+            resetPosition(p);
+    }
+    /// One position back to the state of no value: no reading counts any more.
+    void resetPosition(int p)
+    {
+        if (p < 1 || p > MaxPositions)
+            return;
+        Last[p] = Mean[p] = Deviation[p] = NoValue;
+        Sum[p] = SumSq[p] = Count[p] = 0;
     }
 };
 

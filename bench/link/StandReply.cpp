@@ -1,6 +1,7 @@
 #include "bench/link/StandReply.h"
 
 #include "common/UTools.h"
+#include "common/Verdict.h"
 
 #include <cmath>
 
@@ -54,11 +55,12 @@ void addReading(StandResults &r, int p, double v)
 }
 
 /// The register has advanced by whole divisions of C kWh; the stand counts pulses of the
-/// meter constant K. A type without a division or constant advances nothing.
+/// meter constant in pulses per kWh, the unit the stands were set up with. A type without a
+/// division or constant advances nothing.
 double registerAdvance(double count, const TStend &stand)
 {
-    const double pulsesPerDivision = std::nearbyint(stand.CenaDel * stand.ReductRate);
-    if (pulsesPerDivision <= 0)
+    const double pulsesPerDivision = std::nearbyint(stand.CenaDel * stand.PulsesPerKWh());
+    if (!(pulsesPerDivision > 0) || !std::isfinite(pulsesPerDivision))
         return 0;
     return std::floor(std::nearbyint(count) / pulsesPerDivision) * stand.CenaDel;
 }
@@ -74,8 +76,7 @@ void bookRunValue(const StandReplyInput &in, StandReplyContext &run, const Curre
         run.setPointHasData(point.number);
         if (in.mode == 1 || r->Count[p] < point.countMeasure)
             addReading(*r, p, v);
-        const bool within = point.measureMin <= v && v <= point.measureMax;
-        cells.both(text, within ? CellWhite : CellLightRed);
+        cells.both(text, verdict::withinLimits(v, point.measureMin, point.measureMax) ? CellWhite : CellLightRed);
         break;
     }
     case 5:
@@ -188,7 +189,7 @@ void ParseStandReply(int stand, const QByteArray &reply, const StandReplyInput &
         if ((in.mode == 1 && run.hasPoints()) || (in.mode == 2 && run.measuring()))
             bookRunValue(in, run, point, cells, results, s, p, v, text);
         else if (in.mode == 3)
-            cells.test(text, run.toleranceMin() <= v && v <= run.toleranceMax() ? CellWhite : CellLightRed);
+            cells.test(text, verdict::withinLimits(v, run.toleranceMin(), run.toleranceMax()) ? CellWhite : CellLightRed);
     }
     if (runMode)
         endPointEarly(in, run, point);

@@ -16,6 +16,9 @@ namespace bench {
 inline const QColor CellWhite{255, 255, 255};
 inline const QColor CellLightRed{255, 215, 215};
 inline const QColor CellGrey{235, 235, 235};
+/// A meter's overall verdict in the run window: fit, and without a verdict yet.
+inline const QColor CellLightGreen{215, 245, 215};
+inline const QColor CellLightYellow{255, 245, 200};
 
 /// The current record of the run's point list (TTestBuf).
 struct CurrentPoint

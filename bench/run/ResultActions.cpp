@@ -117,19 +117,33 @@ void TFTest::ASbrosCHExecute()
 {
     if (!meterChosen())
         return;
-    const int address = frames::standAddress(RowStand[std::size_t(SelRow)]);
+    const int stand = RowStand[std::size_t(SelRow)];
+    const int address = frames::standAddress(stand);
     m_main.engine->AddTrans({trStandCommand, frames::clearPosition(address, SelCol).mid(1), address, 190});
-    setTestCell(SelCol, SelRow, QString(), CellWhite);
+    forgetReadings(stand, SelRow, SelCol);
 }
 
 void TFTest::ASbrosStendExecute()
 {
     if (!meterChosen())
         return;
-    const int address = frames::standAddress(RowStand[std::size_t(SelRow)]);
+    const int stand = RowStand[std::size_t(SelRow)];
+    const int address = frames::standAddress(stand);
     m_main.engine->AddTrans({trStandReset, {}, address, 190});
-    for (int p = 1; p <= m_main.countCH(); ++p)
-        setTestCell(p, SelRow, QString(), CellWhite);
+    for (int p = 1; p <= m_main.countCH() && p <= MaxPositions; ++p)
+        forgetReadings(stand, SelRow, p);
+}
+
+void TFTest::forgetReadings(int stand, int row, int position)
+{
+    // Only readings taken after the reset count towards the meter's mean.
+    const CurrentPoint point = currentPoint();
+    if (point.number >= 0 && std::size_t(point.number) < m_main.Results.size() &&
+        m_main.Stands[std::size_t(stand)].Channel[std::size_t(position)]) {
+        m_main.Results[std::size_t(point.number)][std::size_t(stand)].resetPosition(position);
+        setViewCell((row - 1) * m_main.countCH() + position, point.number, QString(), CellWhite);
+    }
+    setTestCell(position, row, QString(), CellWhite);
 }
 
 void TFTest::giveRegisterVerdict(bool fit)
@@ -138,7 +152,8 @@ void TFTest::giveRegisterVerdict(bool fit)
     if (!meterChosen() || point.number < 0 || std::size_t(point.number) >= m_main.Results.size())
         return;
     const int stand = RowStand[std::size_t(SelRow)];
-    m_main.Results[std::size_t(point.number)][std::size_t(stand)].Sum[std::size_t(SelCol)] = fit ? 0 : 1;
+    m_main.Results[std::size_t(point.number)][std::size_t(stand)].Sum[std::size_t(SelCol)] =
+        fit ? RegisterFit : RegisterNotFit;
     const QColor colour = fit ? CellWhite : CellLightRed;
     GridTest->CellProps(SelCol, SelRow).setColor(colour);
     GridView->CellProps((SelRow - 1) * m_main.countCH() + SelCol, point.number).setColor(colour);

@@ -2,6 +2,7 @@
 // present stands and the point list, and the resets at the start of a run and of a point.
 #include "bench/run/TFTest.h"
 
+#include "bench/data/RunVerdicts.h"
 #include "bench/data/TDM.h"
 #include "bench/run/KorColorStringGrid.h"
 #include "bench/shell/TFMain.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr int WarmUpKind = 5;
 constexpr int HeaderColumnWidth = 100;
+const QString ConclusionHeader = QStringLiteral("Итог");
+/// A meter that gave no reading at an error point that was carried out.
+const QString NoReading = QStringLiteral("нет");
 
 int roundToInt(double x)
 {
@@ -70,7 +74,8 @@ void TFTest::LayoutViewGrid()
     const TableDataSet &buf = *m_dm.ADOTestBuf;
     const int columns = positions * stands + 1;
     // The warm-up gets no row of its own.
-    const int rows = (m_main.Mode == 2 && warmUpTicked()) ? buf.rowCount() : buf.rowCount() + 1;
+    const int pointRows = (m_main.Mode == 2 && warmUpTicked()) ? buf.rowCount() : buf.rowCount() + 1;
+    const int rows = pointRows + 1; // the last row: each meter's verdict once the run has ended
     TKorColorStringGrid &g = *GridView;
     g.setColCount(columns);
     g.setRowCount(rows);
@@ -87,9 +92,10 @@ void TFTest::LayoutViewGrid()
         if (buf.value(row, QStringLiteral("PMode")).toInt() == WarmUpKind)
             continue;
         const int point = buf.value(row, QStringLiteral("PNumPoint1")).toInt();
-        if (point >= 1 && point < rows)
+        if (point >= 1 && point < pointRows)
             g.CellProps(0, point).setCellText(pointHeader(buf, row));
     }
+    g.CellProps(0, pointRows).setCellText(ConclusionHeader);
     if (columns > 1) {
         const int width = std::max(roundToInt(double(ScreenWidth - (columns + 116)) / (columns - 1)), 37);
         for (int c = 1; c < columns; ++c)
@@ -139,6 +145,62 @@ void TFTest::ResetAllResults()
     for (std::size_t p = 0; p < m_main.Results.size(); ++p)
         resetPoint(int(p));
     PointHasData.assign(m_main.Results.size(), 0);
+}
+
+QList<judge::Step> TFTest::judgedSteps() const
+{
+    QList<judge::Step> steps;
+    const TableDataSet &buf = *m_dm.ADOTestBuf;
+    for (int row = 0; row < buf.rowCount(); ++row)
+        steps << judge::Step{buf.value(row, QStringLiteral("PNumPoint1")).toInt(),
+                             buf.value(row, QStringLiteral("PMode")).toInt(),
+                             buf.value(row, QStringLiteral("PMeasureMin")).toDouble(),
+                             buf.value(row, QStringLiteral("PMeasureMax")).toDouble()};
+    return steps;
+}
+
+void TFTest::forEachFittedMeter(const std::function<void(int, int, int)> &fn) const
+{
+    for (int n = 1; n <= m_main.countStend() && n <= MaxStands; ++n) {
+        const TStend &s = m_main.Stands[std::size_t(n)];
+        const int row = StandRow[std::size_t(n)];
+        if (!s.Present || row <= 0)
+            continue;
+        for (int p = 1; p <= m_main.countCH() && p <= MaxPositions; ++p)
+            if (s.Channel[std::size_t(p)])
+                fn(n, row, p);
+    }
+}
+
+void TFTest::MarkMissingReadings()
+{
+    const CurrentPoint point = currentPoint();
+    if ((m_main.Mode != 1 && m_main.Mode != 2) || point.kind != judge::ErrorPoint ||
+        !judge::carriedOut(point.number, m_main.Results, PointHasData))
+        return;
+    const PointResults &results = m_main.Results[std::size_t(point.number)];
+    forEachFittedMeter([&](int stand, int row, int p) {
+        if (!judge::mean(results[std::size_t(stand)], p)) {
+            setTestCell(p, row, NoReading, CellLightRed);
+            setViewCell((row - 1) * m_main.countCH() + p, point.number, NoReading, CellLightRed);
+        }
+    });
+}
+
+void TFTest::ShowConclusions()
+{
+    if (m_main.Mode != 1 && m_main.Mode != 2)
+        return;
+    const QList<judge::Step> steps = judgedSteps();
+    const int row = GridView->RowCount() - 1;
+    forEachFittedMeter([&](int stand, int standRow, int p) {
+        const verdict::Total total =
+            judge::meter(steps, m_main.Results, PointHasData, stand, p, m_main.sensThreshold()).total();
+        const QColor colour = total == verdict::Total::Fit      ? CellLightGreen
+                              : total == verdict::Total::NotFit ? CellLightRed
+                                                                : CellLightYellow;
+        setViewCell((standRow - 1) * m_main.countCH() + p, row, verdict::totalText(total), colour);
+    });
 }
 
 void TFTest::ResetPointResults()

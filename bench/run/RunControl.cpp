@@ -109,6 +109,10 @@ void TFTest::AGoExecute()
             }
             GlobalTime->start();
             TotalSeconds = 0;
+        } else if (PointDone && registerVerdictsMissing() &&
+                   !m_prompts.question(QString(), QStringLiteral("Не всем счетчикам вынесено решение по счетному "
+                                                                 "устройству. Продолжить?"))) {
+            return; // the operator gives the missing verdicts first
         } else if (!executeNext()) { // continuing after the register verdicts
             StopAtEnd();
         } else {
@@ -175,6 +179,7 @@ bool TFTest::executeNext()
 void TFTest::movePoint(int step)
 {
     TTime->stop();
+    MarkMissingReadings();
     TableDataSet &points = *m_dm.ADOTestBuf;
     const int from = points.currentRow();
     const int to = from + step;
@@ -198,6 +203,7 @@ void TFTest::APriorExecute()
 void TFTest::ASelectExecute()
 {
     TTime->stop();
+    MarkMissingReadings();
     AGo->setEnabled(true);
     GBParam->setEnabled(true); // the operator clicks another point in the list
     APrior->setEnabled(false);
@@ -316,6 +322,8 @@ void TFTest::GlobalTimeTimer()
 void TFTest::AStopExecute()
 {
     if (m_main.Mode == 1 || m_main.Mode == 2) {
+        MarkMissingReadings();
+        ShowConclusions();
         ASelect->setEnabled(false);
         ANext->setEnabled(false);
         APrior->setEnabled(false);

@@ -4,6 +4,7 @@
 // that take the current off the meters, and the judgement at the end of a special point.
 #include "bench/run/TFTest.h"
 
+#include "bench/data/RunVerdicts.h"
 #include "bench/data/TDM.h"
 #include "bench/link/Frames.h"
 #include "bench/link/TransEngine.h"
@@ -26,9 +27,9 @@ namespace bench {
 
 namespace {
 
-constexpr int SensitivityKind = 1;
-constexpr int CreepKind = 2;
-constexpr int RegisterTariff2 = 4;
+using judge::RegisterTariff1, judge::RegisterTariff2;
+constexpr int SensitivityKind = judge::Sensitivity;
+constexpr int CreepKind = judge::Creep;
 constexpr int EvaluationGraceMs = 1000; ///< late replies are still taken in
 
 const QString Present = QStringLiteral("Есть");
@@ -86,6 +87,7 @@ bool TFTest::RunCreepOrCounter()
         GridTest->setFocus();
         BView->setEnabled(false);
         ResetPointResults();
+        awaitRegisterVerdicts();
         POK->show();
         GridTest->setEditTriggers(QAbstractItemView::AllEditTriggers);
         ZeroTestGrid();
@@ -217,36 +219,59 @@ void TFTest::EvaluateSpecialTest(std::function<void()> then)
     }, this);
 }
 
+void TFTest::awaitRegisterVerdicts()
+{
+    const int point = currentPoint().number;
+    if (point < 0 || std::size_t(point) >= m_main.Results.size())
+        return;
+    forEachFittedMeter([&](int stand, int, int p) {
+        m_main.Results[std::size_t(point)][std::size_t(stand)].Sum[std::size_t(p)] = RegisterNotJudged;
+    });
+}
+
+bool TFTest::registerVerdictsMissing() const
+{
+    const CurrentPoint point = currentPoint();
+    if ((point.kind != RegisterTariff1 && point.kind != RegisterTariff2) || point.number < 0 ||
+        std::size_t(point.number) >= m_main.Results.size())
+        return false;
+    bool missing = false;
+    forEachFittedMeter([&](int stand, int, int p) {
+        missing = missing ||
+                  m_main.Results[std::size_t(point.number)][std::size_t(stand)].Sum[std::size_t(p)] == RegisterNotJudged;
+    });
+    return missing;
+}
+
 void TFTest::judgeSpecialPoint(const CurrentPoint &point)
 {
-    {
-        if (point.number < 0 || std::size_t(point.number) >= m_main.Results.size())
-            return;
-        const PointResults &results = m_main.Results[std::size_t(point.number)];
-        for (int n = 1; n <= m_main.countStend() && n <= MaxStands; ++n) {
-            const TStend &s = m_main.Stands[std::size_t(n)];
-            const int row = StandRow[std::size_t(n)];
-            if (!s.Present || row <= 0)
-                continue;
-            for (int p = 1; p <= m_main.countCH() && p <= MaxPositions; ++p) {
-                if (!s.Channel[std::size_t(p)])
-                    continue;
-                const double count = results[std::size_t(n)].Count[std::size_t(p)];
-                bool fit;
-                if (point.kind == SensitivityKind)
-                    fit = count > m_main.sensThreshold();
-                else if (point.kind == CreepKind)
-                    fit = count <= 1;
-                else
-                    continue; // the register's verdict is the operator's
-                const bool registered = point.kind == SensitivityKind ? fit : !fit;
-                const QString text = registered ? Present : Absent;
-                const QColor colour = fit ? CellWhite : CellLightRed;
-                setTestCell(p, row, text, colour);
-                setViewCell((row - 1) * m_main.countCH() + p, point.number, text, colour);
+    if (point.number < 0 || std::size_t(point.number) >= m_main.Results.size())
+        return;
+    PointResults &results = m_main.Results[std::size_t(point.number)];
+    forEachFittedMeter([&](int stand, int row, int p) {
+        StandResults &r = results[std::size_t(stand)];
+        const double count = r.Count[std::size_t(p)];
+        const int viewCol = (row - 1) * m_main.countCH() + p;
+        if (point.kind == RegisterTariff1 || point.kind == RegisterTariff2) {
+            // A register that got no pulse at all did not advance: marked "Не годен" for
+            // the operator to confirm or change; the others wait for the operator.
+            if (count <= 0 && r.Sum[std::size_t(p)] == RegisterNotJudged) {
+                r.Sum[std::size_t(p)] = RegisterNotFit;
+                GridTest->CellProps(p, row).setColor(CellLightRed);
+                GridView->CellProps(viewCol, point.number).setColor(CellLightRed);
             }
+            return;
         }
-    }
+        const int code = point.kind == SensitivityKind ? judge::sensitivityCode(count, m_main.sensThreshold())
+                                                       : judge::creepCode(count);
+        const verdict::Special test = judge::specialOf(point.kind);
+        const bool fit = !verdict::specialFailed(test, code);
+        const bool registered = code == verdict::code::Registered; // the same code for creep seen
+        const QString text = registered ? Present : Absent;
+        const QColor colour = fit ? CellWhite : CellLightRed;
+        setTestCell(p, row, text, colour);
+        setViewCell(viewCol, point.number, text, colour);
+    });
 }
 
 } // namespace bench

@@ -32,6 +32,9 @@ class SchedulerTimer;
 namespace bench {
 
 struct ArchiveRun;
+namespace judge {
+struct Step;
+}
 class TDM;
 class TFMain;
 class TKorColorStringGrid;
@@ -58,6 +61,10 @@ public:
     void ResetPointResults();
     void ClearTestGrid();
     void ClearViewGrid();
+    /// The error point ends: a fitted meter without a reading shows "нет" on light red.
+    void MarkMissingReadings();
+    /// The run has ended: GridView's last row "Итог" gets each meter's verdict.
+    void ShowConclusions();
 
     /// The source panels of this window, kept current by the main window.
     SourcePanels sourcePanels() const;
@@ -232,8 +239,18 @@ private:
     /// The chosen cell (SelCol, SelRow) holds a meter of a present stand.
     bool meterChosen() const;
     void giveRegisterVerdict(bool fit);
+    /// A meter's readings at the current point cleared: buffer and both cells.
+    void forgetReadings(int stand, int row, int position);
     bool anyPointCarriedOut() const;
     ArchiveRun archiveRun() const;
+    /// The point list as the verdicts read it.
+    QList<judge::Step> judgedSteps() const;
+    /// fn(stand, GridTest row, position) for every meter of the present stands.
+    void forEachFittedMeter(const std::function<void(int, int, int)> &fn) const;
+    /// The register step's meters that still wait for the operator's verdict.
+    bool registerVerdictsMissing() const;
+    /// Every meter's register "not judged" at the readings entry.
+    void awaitRegisterVerdicts();
     /// The serial numbers window, shown modally; true when every meter has its number.
     bool confirmSerialNumbers();
     /// The serial number typed for the meter at `position` of `stand`.

@@ -276,7 +276,9 @@ void TstArchive::errorOutsideItsLimitsIsHighlighted()
         {"-1.5 with limits -2 .. -1", -1.5, -1.0, -2.0, false},
         {"0.5 with no maximum", 0.5, empty, -1.0, true},
         {"-0.5 with no maximum", -0.5, empty, -1.0, false},
-        {"no error", empty, 1.0, -1.0, false},
+        {"no reading at a point carried out", empty, 1.0, -1.0, true},
+        {"1.0004 on the maximum as stored", 1.0004, 1.0, -1.0, false},
+        {"1.0006 over it", 1.0006, 1.0, -1.0, true},
     };
     const qlonglong meter = f.addMeter(f.addRun("2026-12-11T10:00:00.000", "А", "Т1"), 1);
     for (int i = 0; i < cases.size(); ++i)

@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 /// One error point result of a meter.
@@ -38,6 +40,7 @@ struct Meter
     QList<Reading> readings;
     int sensitivity = 1, creep = 2, register1 = 1, register2 = 0;
     QVariant total = 1;
+    bool register1Judged = true; ///< false: carried out, no verdict given (code 0)
 };
 
 QString columnName(int column) // 1 = A
@@ -96,11 +99,15 @@ struct Archive : fixtures::BaseWindow
                           "PCountDevicePersentI, PCountDeviceNumPoint, PCountDeviceEnergy, PCountDevice1, "
                           "PCountDeviceTimeM1, PCountDeviceTimeS1, PCountDevicePersentU1, PCountDevicePersentI1, "
                           "PCountDeviceNumPoint1, PCountDeviceEnergy1, PTotal) VALUES "
-                          "(?, ?, ?, ?,  ?, 5, 0, 100, 0.4, 2,  ?, 10, 30, 115, 5,  ?, 0, 0.5, 100, 100, 6, 1,"
-                          "  ?, 2, 15, 100, 50, 7, 0,  ?)");
+                          "(?, ?, ?, ?,  ?, 5, 0, 100, 0.4, ?,  ?, 10, 30, 115, ?,  ?, 0, 0.5, 100, 100, ?, 1,"
+                          "  ?, 2, 15, 100, 50, ?, 0,  ?)");
+                // A step's point is recorded where the step was carried out.
+                const auto at = [](int code, int point) { return code != 0 ? QVariant(point) : QVariant(); };
                 for (const QVariant &v : {run, QVariant(m.stand), QVariant(m.position), QVariant(m.number),
-                                          QVariant(m.sensitivity), QVariant(m.creep), QVariant(m.register1),
-                                          QVariant(m.register2), m.total})
+                                          QVariant(m.sensitivity), at(m.sensitivity, 2), QVariant(m.creep),
+                                          at(m.creep, 5), QVariant(m.register1),
+                                          m.register1Judged ? at(m.register1, 6) : QVariant(6), QVariant(m.register2),
+                                          at(m.register2, 7), m.total})
                     q.addBindValue(v);
                 ok = ok && q.exec();
                 const QVariant position = q.lastInsertId();
@@ -112,7 +119,9 @@ struct Archive : fixtures::BaseWindow
                               "PSKOMeasure, PMeasureMax, PMeasureMin, PInverseTok, PCountMeasure, PTimeM, PTimeS, PAngle) "
                               "VALUES (?, ?, 100, ?, ?, ?, ?, 1, -1, ?, 3, '0', '20', ?)");
                     for (const QVariant &v : {position, QVariant(r.point), QVariant(percentI),
-                                              QVariant(r.point == 3 ? "0.5 L" : "1"), QVariant(r.mean), QVariant(r.sko),
+                                              QVariant(r.point == 3 ? "0.5 L" : "1"),
+                                              std::isnan(r.mean) ? QVariant() : QVariant(r.mean),
+                                              std::isnan(r.mean) ? QVariant() : QVariant(r.sko),
                                               QVariant(r.point == 3), QVariant(r.point == 3 ? 240 : 180)})
                         q.addBindValue(v);
                     ok = ok && q.exec();
@@ -184,11 +193,12 @@ void TstArchiveProtocols::groupProtocolPerStandWithResults()
     Archive a;
     QVERIFY(a.startOn({
         // Stand 1: no meter at 4; position 2 exactly on the upper limit at point 1; position 3
-        // creeps.
+        // creeps; position 5 was not read at point 4; position 6 has no register verdict.
         {1, 1, "N1-1", {{1, 0.123}, {3, -0.25}, {4, 0.5}}},
         {1, 2, "N1-2", {{1, 1.0}, {3, 0.1}, {4, 0.2}}},
         {1, 3, "N1-3", {{1, 0.05}, {3, 0.1}, {4, 0.2}}, 1, 1, 1, 0, 2},
-        {1, 5, "N1-5", {{1, -0.999}, {3, 0.0}, {4, 0.2}}},
+        {1, 5, "N1-5", {{1, -0.999}, {3, 0.0}, {4, std::nan("")}}, 1, 2, 1, 0, 2},
+        {1, 6, "N1-6", {{1, 0.1}, {3, 0.1}, {4, 0.1}}, 1, 2, 0, 0, 0, false},
         // Stand 2: the meters differ in their special tests (position 1 had no sensitivity
         // test): still one row per step.
         {2, 1, "N2-1", {{1, 0.2}, {3, 0.2}, {4, 0.2}}, 0},
@@ -221,7 +231,7 @@ void TstArchiveProtocols::groupProtocolPerStandWithResults()
     QVERIFY(s1.cells.values().contains(QVariant("Поверку произвел: Иванов И. И.")));
 
     // Steps by their number in the test, the special tests among the error points.
-    QCOMPARE(groupModes(s1), (QStringList{"п", "ч", "п", "п", "с", "с/у"}));
+    QCOMPARE(groupModes(s1), (QStringList{"п", "ч", "п", "п", "с", "с/у", "Итог"}));
     // Point 1: the conditions, then the positions.
     QCOMPARE(s1.at("A13"), QVariant(1.0));
     QCOMPARE(s1.at("E13"), QVariant(230.0));
@@ -229,13 +239,14 @@ void TstArchiveProtocols::groupProtocolPerStandWithResults()
     QCOMPARE(s1.at("G13"), QVariant("1"));
     QCOMPARE(s1.at("N13"), QVariant("Нет"));
     QCOMPARE(groupCells(s1, 0, 1), (QStringList{"0,123", "0,012", "Годен"}));
-    QCOMPARE(groupCells(s1, 0, 2), (QStringList{"1", "0,012", "Не Годен"})); // on the limit
-    QCOMPARE(groupCells(s1, 0, 3), (QStringList{"0,05", "0,012", "Не Годен"})); // it creeps
+    QCOMPARE(groupCells(s1, 0, 2), (QStringList{"1", "0,012", "Годен"})); // on the limit: within
+    QCOMPARE(groupCells(s1, 0, 3), (QStringList{"0,05", "0,012", "Годен"})); // it creeps: its conclusion says
     QCOMPARE(groupCells(s1, 0, 4), (QStringList{"", "", ""}));                  // no meter
     QCOMPARE(groupCells(s1, 0, 5), (QStringList{"-0,999", "0,012", "Годен"}));
     QCOMPARE(s1.at("S12"), QVariant("№"));
     QCOMPARE(s1.at("T12"), QVariant("№N1-5"));
-    QCOMPARE(s1.at("U12").isValid(), false); // five positions: the highest with a meter
+    QCOMPARE(s1.at("U12"), QVariant("№N1-6"));
+    QCOMPARE(s1.at("V12").isValid(), false); // six positions: the highest with a meter
     // Sensitivity at 2: its load from the stored percentages, results without a verdict.
     QCOMPARE(s1.at("A16"), QVariant(2.0));
     QCOMPARE(s1.at("D16"), QVariant(0.4));
@@ -250,7 +261,8 @@ void TstArchiveProtocols::groupProtocolPerStandWithResults()
     QCOMPARE(s1.at("H19"), QVariant(240.0));
     QCOMPARE(s1.at("N19"), QVariant("Есть"));
     QCOMPARE(groupCells(s1, 2, 1), (QStringList{"-0,25", "0,012", "Годен"}));
-    QCOMPARE(groupCells(s1, 2, 3), (QStringList{"0,1", "0,012", "Не Годен"}));
+    QCOMPARE(groupCells(s1, 2, 3), (QStringList{"0,1", "0,012", "Годен"}));
+    QCOMPARE(groupCells(s1, 3, 5), (QStringList{"нет данных", "", "Не Годен"})); // no reading
     // Creep at 5 and the register at 6, ended by 0.5 kWh.
     QCOMPARE(groupCells(s1, 4, 1), (QStringList{"Нет", "Нет", ""}));
     QCOMPARE(groupCells(s1, 4, 3), (QStringList{"Есть", "Есть", ""}));
@@ -259,11 +271,19 @@ void TstArchiveProtocols::groupProtocolPerStandWithResults()
     QCOMPARE(s1.at("I28"), QVariant("Энергия, кВт*ч"));
     QCOMPARE(s1.at("J28"), QVariant("0,5"));
     QCOMPARE(groupCells(s1, 5, 1), (QStringList{"Годен", "Годен", ""}));
+    QCOMPARE(groupCells(s1, 5, 6), (QStringList{"Нет данных", "Нет данных", ""})); // never judged
+    // The conclusion: each meter's stored verdict and why it is not fit.
+    QCOMPARE(groupCells(s1, 6, 1), (QStringList{"Годен", "", "Годен"}));
+    QCOMPARE(groupCells(s1, 6, 2), (QStringList{"Годен", "", "Годен"}));
+    QCOMPARE(groupCells(s1, 6, 3), (QStringList{"Не годен", "самоход", "Не годен"}));
+    QCOMPARE(groupCells(s1, 6, 4), (QStringList{"", "", ""}));
+    QCOMPARE(groupCells(s1, 6, 5), (QStringList{"Не годен", "нет данных", "Не годен"}));
+    QCOMPARE(groupCells(s1, 6, 6), (QStringList{"Нет данных", "нет решения по с/у", "Нет данных"}));
 
     const fixtures::WorkbookCells s2 = a.workbook("Групповой протокол № 8, стенд 2.xlsx");
     QCOMPARE(s2.at("A1").toString(), "ПРОТОКОЛ  ПОВЕРКИ  № 8  ОТ  " + Archive::today());
     QCOMPARE(s2.at("A3").toString(), QString("Стенд №2"));
-    QCOMPARE(groupModes(s2), (QStringList{"п", "ч", "п", "п", "с", "с/у"}));
+    QCOMPARE(groupModes(s2), (QStringList{"п", "ч", "п", "п", "с", "с/у", "Итог"}));
     QCOMPARE(groupCells(s2, 1, 1), (QStringList{"", "", ""}));
     QCOMPARE(groupCells(s2, 1, 2), (QStringList{"Есть", "Есть", ""}));
     QCOMPARE(groupCells(s2, 3, 2), (QStringList{"0,3", "0,012", "Годен"}));
@@ -271,7 +291,7 @@ void TstArchiveProtocols::groupProtocolPerStandWithResults()
     const fixtures::WorkbookCells s3 = a.workbook("Групповой протокол № 9, стенд 3.xlsx");
     QCOMPARE(s3.at("AA12"), QVariant("№N3-12"));
     QCOMPARE(groupCells(s3, 0, 12), (QStringList{"0,4", "0,012", "Годен"}));
-    QCOMPARE(groupModes(s3), (QStringList{"п", "ч", "с", "с/у"}));
+    QCOMPARE(groupModes(s3), (QStringList{"п", "ч", "с", "с/у", "Итог"}));
 }
 
 void TstArchiveProtocols::singleProtocolOfAMeter()
@@ -306,7 +326,7 @@ void TstArchiveProtocols::singleProtocolOfAMeter()
         {"п", "0,123", "0,012", "Годен"},
         {"ч", "Есть", "Есть", ""},
         {"п", "-0,5", "0,012", "Годен"},
-        {"п", "1", "0,012", "Не Годен"},   // on the limit
+        {"п", "1", "0,012", "Годен"},      // on the limit: within it
         {"с", "Есть", "Есть", ""},         // crept
         {"с/у", "Годен", "Годен", ""},
         {"с/у1", "Не годен", "Не годен", ""},

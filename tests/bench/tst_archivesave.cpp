@@ -127,6 +127,7 @@ private slots:
     void errorPointRoundingAndVerdict();
     void specialCodes_data();
     void specialCodes();
+    void noPassWithoutAMeasurement();
     void failureInTheMiddleLeavesNothing();
     void databaseHeldByAnotherProgram();
     void killedWhileSavingLeavesWholeRuns();
@@ -181,6 +182,7 @@ void TstArchiveSave::errorPointRoundingAndVerdict_data()
     QTest::addColumn<QString>("kmText");
     QTest::addColumn<int>("total");
     QTest::newRow("0.4996 is 0.5: at the limit, fit") << 0.4996 << 1.0 << 0 << 0.5 << "1" << 1;
+    QTest::newRow("0.5005 is 0.5 (ties to even): fit") << 0.5005 << 1.0 << 0 << 0.5 << "1" << 1;
     QTest::newRow("0.5006 is 0.501: over") << 0.5006 << 0.5 << 1 << 0.501 << "0.5 L" << 2;
     QTest::newRow("-0.5004 is -0.5: fit") << -0.5004 << 0.8 << 2 << -0.5 << "0.8 C" << 1;
     QTest::newRow("-0.5006 under") << -0.5006 << -1.0 << 0 << -0.501 << "-1" << 2;
@@ -194,12 +196,11 @@ void TstArchiveSave::errorPointRoundingAndVerdict()
     QFETCH(double, stored);
     QFETCH(QString, kmText);
     QFETCH(int, total);
-    Run r(2);
+    Run r(1);
     ArchivePoint &p = r.point(1);
     p.km = km;
     p.lc = lc;
     p.angle = 240.4;
-    r.point(2); // no value at point 2: no row, and no failure from it
     r.stand(1, 1, {1});
     r.at(1, 1).Mean[1] = mean;
     r.at(1, 1).Deviation[1] = 0.01249;
@@ -236,6 +237,8 @@ void TstArchiveSave::specialCodes_data()
     QTest::newRow("register fit") << 3 << 0 << 0.0 << 0.0 << "PCountDevice" << 1 << 1;
     QTest::newRow("register not fit") << 3 << 0 << 0.0 << 1.0 << "PCountDevice" << 2 << 2;
     QTest::newRow("second register not fit") << 4 << 0 << 0.0 << 1.0 << "PCountDevice1" << 2 << 2;
+    // A register the operator never judged is no pass: no code, and no verdict for the meter.
+    QTest::newRow("register not judged") << 3 << 0 << 5.0 << RegisterNotJudged << "PCountDevice" << 0 << 0;
 }
 
 void TstArchiveSave::specialCodes()
@@ -274,6 +277,32 @@ void TstArchiveSave::specialCodes()
                            "FROM TPositionCH").toString(),
                  QString("0 0.1 1"));
     }
+}
+
+void TstArchiveSave::noPassWithoutAMeasurement()
+{
+    // Point 1 carried out, meter 1 read, meter 2 gave nothing; point 2 never carried out.
+    // Meter 3 was not judged on its register, meter 4 neither, but failed point 1.
+    Run r(3);
+    r.point(1);
+    r.point(2);
+    r.point(3, 3);
+    r.hasData[2] = 0;
+    r.stand(1, 1, {1, 2, 3, 4});
+    r.at(1, 1).Mean[1] = 0.1, r.at(1, 1).Deviation[1] = 0.01;
+    r.at(1, 1).Mean[3] = 0.1, r.at(1, 1).Deviation[3] = 0.01;
+    r.at(1, 1).Mean[4] = 0.7, r.at(1, 1).Deviation[4] = 0.01;
+    r.at(3, 1).Sum[1] = r.at(3, 1).Sum[2] = RegisterFit;
+    r.at(3, 1).Sum[3] = r.at(3, 1).Sum[4] = RegisterNotJudged;
+    QCOMPARE(archive::write(m_db, r.run), QString());
+    QCOMPARE(one(m_db, "SELECT GROUP_CONCAT(PPositionCh || ':' || PTotal || '/' || PCountDevice, ' ') FROM "
+                       "(SELECT * FROM TPositionCH ORDER BY PPositionCh)").toString(),
+             QString("1:1/1 2:2/1 3:0/0 4:2/0"));
+    QCOMPARE(one(m_db, "SELECT GROUP_CONCAT(c.PPositionCh || ':' || r.PPointNumber || '=' || "
+                       "IFNULL(r.PMeasure, 'NULL') || '/' || IFNULL(r.PSKOMeasure, 'NULL'), ' ') FROM "
+                       "(SELECT * FROM TResult ORDER BY PIndex) r JOIN TPositionCH c ON r.PSecIndex = c.PIndex")
+                 .toString(),
+             QString("1:1=0.1/0.01 2:1=NULL/NULL 3:1=0.1/0.01 4:1=0.7/0.01"));
 }
 
 void TstArchiveSave::failureInTheMiddleLeavesNothing()

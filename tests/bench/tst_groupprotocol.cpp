@@ -64,6 +64,7 @@ private slots:
     void verdictsPerStepKind_data();
     void verdictsPerStepKind();
     void unselectedPositionAndStepsLeftOut();
+    void conclusionPerMeter();
     void stepColumns();
     void headerFields();
 };
@@ -75,9 +76,12 @@ void TstGroupProtocol::verdictsPerStepKind_data()
     QTest::addColumn<double>("mean");  // error step: the mean; special: the count; register: the verdict sum
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("error 0.12") << 0 << 0 << 0.12 << QStringList{"0.120", "0.010", "Годен"};
-    QTest::newRow("error 0.9996 prints 1.000, not inside ±1") << 0 << 0 << 0.9996 << QStringList{"1.000", "0.010", "Не Годен"};
-    QTest::newRow("error -1.0 at the limit") << 0 << 0 << -1.0 << QStringList{"-1.000", "0.010", "Не Годен"};
-    QTest::newRow("error, no value") << 0 << 0 << NoValue << QStringList{"", "", "-"};
+    // A value on a limit is within it, judged as printed: 0.9996 prints 1.000.
+    QTest::newRow("error 0.9996 prints 1.000, on the limit") << 0 << 0 << 0.9996 << QStringList{"1.000", "0.010", "Годен"};
+    QTest::newRow("error -1.0 at the limit") << 0 << 0 << -1.0 << QStringList{"-1.000", "0.010", "Годен"};
+    QTest::newRow("error 1.0005 prints 1.000 (ties to even)") << 0 << 0 << 1.0005 << QStringList{"1.000", "0.010", "Годен"};
+    QTest::newRow("error -1.0006 prints -1.001") << 0 << 0 << -1.0006 << QStringList{"-1.001", "0.010", "Не Годен"};
+    QTest::newRow("error, no reading") << 0 << 0 << NoValue << QStringList{"нет данных", "", "Не Годен"};
     QTest::newRow("sensitivity 1 pulse, threshold 1") << 1 << 1 << 1.0 << QStringList{"нет", "нет", "Не Годен"};
     QTest::newRow("sensitivity 2 pulses, threshold 1") << 1 << 1 << 2.0 << QStringList{"есть", "есть", "-"};
     QTest::newRow("sensitivity 1 pulse, threshold 0") << 1 << 0 << 1.0 << QStringList{"есть", "есть", "-"};
@@ -85,6 +89,7 @@ void TstGroupProtocol::verdictsPerStepKind_data()
     QTest::newRow("creep 2 pulses") << 2 << 0 << 2.0 << QStringList{"есть", "есть", "Не Годен"};
     QTest::newRow("register fit") << 3 << 0 << 0.0 << QStringList{"Годен", "Годен", "-"};
     QTest::newRow("second register not fit") << 4 << 0 << 1.0 << QStringList{"Не годен", "Не годен", "Не Годен"};
+    QTest::newRow("register not judged") << 3 << 0 << RegisterNotJudged << QStringList{"Нет данных", "Нет данных", "-"};
 }
 
 void TstGroupProtocol::verdictsPerStepKind()
@@ -118,7 +123,8 @@ void TstGroupProtocol::unselectedPositionAndStepsLeftOut()
     }
     t.hasData[4] = 0; // the last step was not carried out
     const QList<QVariantList> rows = t.rows();
-    QCOMPARE(rows.size(), 2); // the warm-up and the step not carried out are left out
+    QCOMPARE(rows.size(), 3); // the warm-up and the step not carried out are left out; the conclusion
+    QCOMPARE(rows.at(2).at(column("Mode")).toString(), QString("Итог"));
     QCOMPARE(rows.at(0).at(column("NumPoint")).toInt(), 1);
     QCOMPARE(rows.at(1).at(column("NumPoint")).toInt(), 3);
     QCOMPARE(rows.at(1).at(column("PIndex")).toInt(), 2);
@@ -129,6 +135,29 @@ void TstGroupProtocol::unselectedPositionAndStepsLeftOut()
     QCOMPARE(t.cell(1, 2), (QStringList{"есть", "есть", "-"}));
     // Positions beyond the stand's count carry nothing, not even "-".
     QVERIFY(rows.at(0).at(column("Result5")).isNull());
+}
+
+void TstGroupProtocol::conclusionPerMeter()
+{
+    // Meter 1 passes everything, meter 2 creeps but reads well, meter 3 gives no reading at
+    // the error point; the register of meter 1 is judged, the others' too.
+    Table t;
+    StandResults &error = t.step(0);
+    error.Mean[1] = error.Mean[2] = 0.2;
+    error.Deviation[1] = error.Deviation[2] = 0.01;
+    StandResults &creep = t.step(2);
+    creep.Count[1] = 1, creep.Count[2] = 2, creep.Count[3] = 0;
+    StandResults &reg = t.step(3);
+    reg.Sum[1] = reg.Sum[2] = reg.Sum[3] = RegisterFit;
+    QCOMPARE(t.cell(0, 2), (QStringList{"0.200", "0.010", "Годен"})); // its error row keeps its own verdict
+    QCOMPARE(t.cell(3, 1), (QStringList{"Годен", "", "Годен"}));
+    QCOMPARE(t.cell(3, 2), (QStringList{"Не годен", "самоход", "Не годен"}));
+    QCOMPARE(t.cell(3, 3), (QStringList{"Не годен", "нет данных", "Не годен"}));
+    QCOMPARE(t.cell(3, 4), (QStringList{"", "", "-"}));
+
+    // Without the operator's verdict on a register the meter has none either.
+    reg.Sum[1] = RegisterNotJudged;
+    QCOMPARE(t.cell(3, 1), (QStringList{"Нет данных", "нет решения по с/у", "Нет данных"}));
 }
 
 void TstGroupProtocol::stepColumns()

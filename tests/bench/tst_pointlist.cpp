@@ -294,10 +294,10 @@ void TstPointList::verificationWithWarmUpAndThreePoints()
 
     QCOMPARE(b.main->Results.size(), std::size_t(5));
     QCOMPARE(t.PointHasData.size(), std::size_t(5));
-    // Three point rows, none for the warm-up.
+    // Three point rows, none for the warm-up, and the meters' verdicts.
     const TKorColorStringGrid &v = *t.GridView;
-    QCOMPARE(v.RowCount(), 4);
-    QCOMPARE(b.rowHeaders(v), (QStringList{"", "1п 100/5/1", "2п 100/100/0.5L", "3п 100/100/0.8C"}));
+    QCOMPARE(v.RowCount(), 5);
+    QCOMPARE(b.rowHeaders(v), (QStringList{"", "1п 100/5/1", "2п 100/100/0.5L", "3п 100/100/0.8C", "Итог"}));
     QCOMPARE(v.rowHeight(1), 30);
     QCOMPARE(v.columnWidth(0), 100);
     QVERIFY(b.prompts.shown().isEmpty());
@@ -312,8 +312,9 @@ void TstPointList::adjustmentHasNoWarmUpRow()
     b.openMode(1);
     QCOMPARE(b.steps(), (QList<QList<int>>{{1, 0, 1}, {2, 0, 2}, {3, 0, 3}}));
     QCOMPARE(b.main->Results.size(), std::size_t(4));
-    QCOMPARE(b.run().GridView->RowCount(), 4);
-    QCOMPARE(b.rowHeaders(*b.run().GridView), (QStringList{"", "1п 100/5/1", "2п 100/100/0.5L", "3п 100/100/0.8C"}));
+    QCOMPARE(b.run().GridView->RowCount(), 5);
+    QCOMPARE(b.rowHeaders(*b.run().GridView),
+             (QStringList{"", "1п 100/5/1", "2п 100/100/0.5L", "3п 100/100/0.8C", "Итог"}));
 }
 
 void TstPointList::navigationFollowsThePoint_data()
@@ -351,14 +352,14 @@ void TstPointList::warmUpIsOnlyForVerificationWhenTicked()
     b.present({1});
     b.openMode(2);
     QCOMPARE(b.steps(), (QList<QList<int>>{{1, 0, 1}, {2, 0, 2}, {3, 0, 3}}));
-    QCOMPARE(b.run().GridView->RowCount(), 4);
+    QCOMPARE(b.run().GridView->RowCount(), 5); // three points and "Итог"
     // Opening again rebuilds the list: nothing of the last one stays behind.
     b.warmUp(true);
     b.openMode(2);
     QCOMPARE(b.storedRows(), 4);
     b.openMode(2);
     QCOMPARE(b.storedRows(), 4);
-    QCOMPARE(b.run().GridView->RowCount(), 4);
+    QCOMPARE(b.run().GridView->RowCount(), 5); // no row for the warm-up
 }
 
 void TstPointList::specialTestsNumberedBetweenThePoints()
@@ -384,7 +385,7 @@ void TstPointList::specialTestsNumberedBetweenThePoints()
     QCOMPARE(buf->value(3, "PPersentU").toInt(), 115);
     QCOMPARE(b.rowHeaders(*b.run().GridView), (QStringList{"", "1п 100/100/1", "2ч 100/0.4/1", "3п 100/10/1",
                                                            "4с 115/0/1", "5п 100/50/1", "6с/у2 100/100/1",
-                                                           "7с/у1 100/100/1"}));
+                                                           "7с/у1 100/100/1", "Итог"}));
 }
 
 void TstPointList::warmUpReadingsRounded_data()

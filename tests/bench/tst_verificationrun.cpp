@@ -89,6 +89,7 @@ void TstVerificationRun::wholeTestWithWarmUpAndSpecialPoints()
     const QString readings = QStringLiteral("Введите значения счетных устройств и нажмите кнопку \"Далее\".");
     const QString verdicts =
         QStringLiteral("Заполните результаты прохождения теста по каждому счетчику и нажмите кнопку \"GO\".");
+    const QString ask = QStringLiteral("Не всем счетчикам вынесено решение по счетному устройству. Продолжить?");
     int answered = 0;
     for (int i = 0; i < 3 * 3600 && !w.prompts.texts().contains("Тест завершен"); ++i) {
         w.scheduler.advance(1000);
@@ -102,6 +103,21 @@ void TstVerificationRun::wholeTestWithWarmUpAndSpecialPoints()
                 const int row = w.dm->ADOTestBuf->currentRow();
                 const QString shown = run.GridView->CellProps(1, 1).CellText();
                 const double mean = m.Results.at(1)[1].Mean[1];
+                // Without a verdict for every meter GO asks first; "No" stays for them.
+                w.prompts.answerQuestions({false});
+                run.AGo->trigger();
+                QCOMPARE(w.prompts.lastText(), ask);
+                QCOMPARE(w.dm->ADOTestBuf->currentRow(), row);
+                // The register that never advanced is marked "Не годен" already; the others
+                // are found good.
+                const int point = run.currentPoint().number;
+                for (int r = 1; r <= 3; ++r)
+                    for (int c = 1; c <= 6; ++c) {
+                        run.GridTestMouseDown(c, r);
+                        if (m.Results.at(std::size_t(point))[std::size_t(r)].Sum[std::size_t(c)] == RegisterNotJudged)
+                            run.NFit->trigger();
+                    }
+                QCOMPARE(m.Results.at(std::size_t(point))[3].Sum[3], RegisterNotFit); // the dead meter
                 run.AGo->trigger();
                 QCOMPARE(w.dm->ADOTestBuf->currentRow(), std::min(row + 1, w.dm->ADOTestBuf->rowCount() - 1));
                 QCOMPARE(run.GridView->CellProps(1, 1).CellText(), shown);
@@ -110,7 +126,7 @@ void TstVerificationRun::wholeTestWithWarmUpAndSpecialPoints()
             }
         }
     }
-    QCOMPARE(w.prompts.texts(), (QStringList{readings, verdicts, readings, verdicts, "Тест завершен"}));
+    QCOMPARE(w.prompts.texts(), (QStringList{readings, verdicts, ask, readings, verdicts, ask, "Тест завершен"}));
     qInfo("whole test ended after %lld s of bench time", w.scheduler.nowMs() / 1000);
     QVERIFY(!w.simulator.source().outputOn());
     QVERIFY(!m.JOn || !w.simulator.source().outputOn());
@@ -138,7 +154,8 @@ void TstVerificationRun::wholeTestWithWarmUpAndSpecialPoints()
     QCOMPARE(good(2, 2, lowCurrent), std::optional<bool>(true));
     QCOMPARE(good(2, 5, sensitivity), std::optional<bool>(false)); // does not start
     QCOMPARE(good(2, 5, creep), std::optional<bool>(true));
-    QCOMPARE(good(3, 3, lowCurrent), std::optional<bool>{});       // dead: no reading at all
+    QCOMPARE(good(3, 3, lowCurrent), std::optional<bool>(false));  // dead: no reading at all
+    QCOMPARE(run.GridView->CellProps(2 * 6 + 3, lowCurrent).CellText(), QString("нет"));
     QCOMPARE(good(3, 3, sensitivity), std::optional<bool>(false));
     for (int stand : {1, 2, 3})
         for (int position = 1; position <= 6; ++position) {
@@ -148,6 +165,17 @@ void TstVerificationRun::wholeTestWithWarmUpAndSpecialPoints()
             for (int point = 1; point < buf.rowCount(); ++point)
                 QVERIFY2(good(stand, position, point) == std::optional<bool>(true),
                          qPrintable(QStringLiteral("stand %1 meter %2 point %3").arg(stand).arg(position).arg(point)));
+        }
+    // The last row: each meter's verdict.
+    const int conclusion = run.GridView->RowCount() - 1;
+    QCOMPARE(run.GridView->CellProps(0, conclusion).CellText(), QString("Итог"));
+    for (int stand : {1, 2, 3})
+        for (int position = 1; position <= 6; ++position) {
+            const bool bad = (stand == 1 && position == 4) || (stand == 2 && (position == 2 || position == 5)) ||
+                             (stand == 3 && position == 3);
+            const TKorCellProperties &cell = run.GridView->CellProps((stand - 1) * 6 + position, conclusion);
+            QCOMPARE(cell.CellText(), bad ? QString("Не годен") : QString("Годен"));
+            QCOMPARE(cell.Color(), bad ? CellLightRed : CellLightGreen);
         }
 }
 

@@ -98,6 +98,8 @@ private slots:
     void sensitivity();
     void creepShowsOnTheSecondPulse();
     void registerAdvancesByWholeDivisions();
+    void registerAdvanceInEveryConstantUnit_data();
+    void registerAdvanceInEveryConstantUnit();
     void manualCheckAgainstTheTolerance();
     void verificationPointEndsWhenEnoughReadings_data();
     void verificationPointEndsWhenEnoughReadings();
@@ -273,6 +275,34 @@ void TstStandReply::registerAdvancesByWholeDivisions()
     s.CenaDel = 0;
     b.reply(1, "1(250)");
     QCOMPARE(b.run.t(1, 1).text, UTools::FloatToWire(1234.5));
+}
+
+void TstStandReply::registerAdvanceInEveryConstantUnit_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<double>("constant");
+    // 1 kWh given to a 1600 imp/kWh meter, stated in each unit a type may carry: 1600
+    // pulses, and with 0.1 kWh a division the register shows 1 kWh more.
+    QTest::newRow("imp/kWh") << 1 << 1600.0;
+    QTest::newRow("kWh/imp") << 2 << 0.000625;
+    QTest::newRow("W*s/imp") << 3 << 2250.0;
+}
+
+void TstStandReply::registerAdvanceInEveryConstantUnit()
+{
+    QFETCH(int, unit);
+    QFETCH(double, constant);
+    Bench b(1);
+    b.run.point = {1, 3, 0, 0, 0};
+    TStend &s = b.stands[1];
+    s.CenaDel = 0.1;
+    s.IdentReductRate = unit;
+    s.ReductRate = constant;
+    b.of(1).Last[1] = 1234.5;
+    b.reply(1, "1(1600)");
+    QCOMPARE(b.run.t(1, 1).text, UTools::FloatToWire(1234.5 + 1.0));
+    b.reply(1, "1(479)"); // 2 whole divisions of 160 pulses
+    QCOMPARE(b.run.t(1, 1).text, UTools::FloatToWire(1234.5 + 0.2));
 }
 
 void TstStandReply::manualCheckAgainstTheTolerance()
