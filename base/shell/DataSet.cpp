@@ -113,7 +113,8 @@ QString displayText(const QVariant &value, bool dateTime)
     switch (value.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        // Never in exponent form ("1E+05", "5E-04"): people read, print and type these.
+        return locale.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:

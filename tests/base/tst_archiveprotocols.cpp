@@ -304,6 +304,8 @@ void TstArchiveProtocols::singleProtocolOfAMeter()
         // Nothing but the meter; its verdict was never given.
         {2, 5, "A-78", {}, 0, 0, 0, 0, QVariant()},
     }));
+    // A constant in kWh per pulse and a large maximum current print as people write them.
+    QVERIFY(QSqlQuery(a.dm().database()).exec("UPDATE TTip SET PReductRate = 0.000625, PImax = 100000"));
     QVERIFY(a.dm().ADOPosition->locate("PIndex", a.positionKeys["2-4"]));
     a.main().AReportXlExecute();
     QVERIFY2(a.prompts.shown().isEmpty(), qPrintable(a.prompts.texts().join('\n')));
@@ -319,6 +321,8 @@ void TstArchiveProtocols::singleProtocolOfAMeter()
     QCOMPARE(wb.at("D8"), QVariant("230"));
     QCOMPARE(wb.at("N8"), QVariant("1"));
     QCOMPARE(wb.at("K9"), QVariant("0,01"));
+    QCOMPARE(wb.at("D9"), QVariant("0,000625"));
+    QCOMPARE(wb.at("J8"), QVariant("100000"));
     QCOMPARE(wb.at("D10"), QVariant("A-77"));
     QCOMPARE(wb.at("K10"), QVariant("Стенд №2, место 4"));
     // One row per step, by point number: mode, mean, deviation, verdict.
