@@ -4,12 +4,11 @@
 
 #include "bench/data/RunVerdicts.h"
 #include "common/Database.h"
+#include "common/EngineStatement.h"
 #include "common/UTools.h"
 #include "common/Verdict.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <cmath>
@@ -60,16 +59,9 @@ struct PositionRow
 };
 
 /// Never empty: an empty text would read as "saved".
-QString failure(const QSqlQuery &q)
+QString failure(const EngineStatement &q)
 {
-    return Database::engineMessage(q.lastError());
-}
-
-bool bindAndExec(QSqlQuery &q, const QVariantList &values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    return q.exec();
+    return q.error();
 }
 
 } // namespace
@@ -94,13 +86,35 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
     const ResultsBuffer &results = *run.results;
     const auto carriedOut = [&](int point) { return judge::carriedOut(point, results, *run.pointHasData); };
     QList<judge::Step> steps;
-    for (const ArchivePoint &pt : run.points)
+    // A TResult row of each error point with what all its meters share; the position's key,
+    // the mean and the deviation are filled per meter.
+    QHash<int, QVariantList> resultRowOf;
+    for (const ArchivePoint &pt : run.points) {
         steps << judge::Step{pt.number, pt.mode, pt.measureMin, pt.measureMax};
+        if (pt.mode == ErrorPoint)
+            resultRowOf.insert(pt.number, QVariantList{QVariant(),
+                                                       pt.numberBuf,
+                                                       pt.percentU,
+                                                       pt.percentI,
+                                                       powerFactorText(pt.km, pt.lc).toUtf8(),
+                                                       QVariant(),
+                                                       QVariant(),
+                                                       QByteArray::number(pt.timeM),
+                                                       QByteArray::number(pt.timeS),
+                                                       int(UTools::RoundHalfEven(pt.angle, 0)),
+                                                       pt.measureMax,
+                                                       pt.measureMin,
+                                                       pt.inverseTok,
+                                                       pt.countMeasure});
+    }
+    constexpr int ResultKey = 0, ResultMean = 5, ResultDeviation = 6;
 
     WriteTransaction transaction(db);
     if (!transaction.isActive())
         return transaction.error();
-    QSqlQuery measure(db), position(db), result(db);
+    // Straight on the engine: tens of thousands of rows through Qt's binding cost several
+    // times what the engine needs to store them.
+    EngineStatement measure(db), position(db), result(db);
     if (!measure.prepare(QStringLiteral("INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES (?, ?, ?)")))
         return failure(measure);
     if (!position.prepare(insertStatement("TPositionCH", PositionColumns)))
@@ -112,7 +126,7 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
     QHash<qint64, QVariant> runOfType; // TMeasure.PIndex by meter type
     for (const ArchiveStand &stand : run.stands) {
         if (!runOfType.contains(stand.tipIndex)) {
-            if (!bindAndExec(measure, {when, stand.tipIndex, run.testIndex}))
+            if (!measure.exec({when, stand.tipIndex, run.testIndex}))
                 return failure(measure);
             runOfType.insert(stand.tipIndex, measure.lastInsertId());
         }
@@ -120,7 +134,6 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
 
         for (const ArchiveStand::Meter &meter : stand.meters) {
             PositionRow row;
-            QList<QVariantList> meterResults;
             for (const ArchivePoint &pt : run.points) {
                 if (!carriedOut(pt.number))
                     continue;
@@ -158,26 +171,6 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
                     row.set(second ? "PCountDevice1" : "PCountDevice", judge::registerCode(r.Sum[p]));
                     break;
                 }
-                case ErrorPoint: {
-                    // A meter without a reading at a point that was carried out keeps a row
-                    // without a mean: it failed the point, and the protocols say so.
-                    const std::optional<double> mean = judge::mean(r, int(p));
-                    const QVariant none(QMetaType::fromType<double>());
-                    meterResults << QVariantList{pt.numberBuf,
-                                                 pt.percentU,
-                                                 pt.percentI,
-                                                 powerFactorText(pt.km, pt.lc),
-                                                 mean ? QVariant(stored(*mean)) : none,
-                                                 mean ? QVariant(stored(r.Deviation[p])) : none,
-                                                 QString::number(pt.timeM),
-                                                 QString::number(pt.timeS),
-                                                 int(UTools::RoundHalfEven(pt.angle, 0)),
-                                                 pt.measureMax,
-                                                 pt.measureMin,
-                                                 pt.inverseTok,
-                                                 pt.countMeasure};
-                    break;
-                }
                 default:
                     break; // the warm-up is not archived
                 }
@@ -195,12 +188,22 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
             QVariantList values;
             for (const char *c : PositionColumns)
                 values << row.values.value(QString::fromLatin1(c));
-            if (!bindAndExec(position, values))
+            if (!position.exec(values))
                 return failure(position);
+            // A meter without a reading at a point that was carried out keeps a row without a
+            // mean: it failed the point, and the protocols say so.
             const QVariant positionKey = position.lastInsertId();
-            for (QVariantList &v : meterResults) {
-                v.prepend(positionKey);
-                if (!bindAndExec(result, v))
+            const QVariant none(QMetaType::fromType<double>());
+            for (const ArchivePoint &pt : run.points) {
+                if (pt.mode != ErrorPoint || !carriedOut(pt.number))
+                    continue;
+                const StandResults &r = results[std::size_t(pt.number)][std::size_t(stand.number)];
+                const std::optional<double> mean = judge::mean(r, meter.position);
+                QVariantList &resultRow = resultRowOf[pt.number];
+                resultRow[ResultKey] = positionKey;
+                resultRow[ResultMean] = mean ? QVariant(stored(*mean)) : none;
+                resultRow[ResultDeviation] = mean ? QVariant(stored(r.Deviation[std::size_t(meter.position)])) : none;
+                if (!result.exec(resultRow))
                     return failure(result);
             }
         }
