@@ -31,11 +31,14 @@ bool outsideLimits(const QVariant &measure, const QVariant &measureMax, const QV
 
 // ---- verdict codes -------------------------------------------------------------------------
 
-CodeColumn::CodeColumn(DBGrid &grid, Codes codes) : QStyledItemDelegate(&grid), m_codes(std::move(codes)) {}
-
-CodeColumn *CodeColumn::attach(DBGrid &grid, const QString &field, const Codes &codes)
+CodeColumn::CodeColumn(DBGrid &grid, Codes codes, QString carriedOut)
+    : QStyledItemDelegate(&grid), m_grid(grid), m_codes(std::move(codes)), m_carriedOut(std::move(carriedOut))
 {
-    auto *column = new CodeColumn(grid, codes);
+}
+
+CodeColumn *CodeColumn::attach(DBGrid &grid, const QString &field, const Codes &codes, const QString &carriedOut)
+{
+    auto *column = new CodeColumn(grid, codes, carriedOut);
     if (const int c = grid.dataSet()->fieldIndex(field); c >= 0)
         grid.setItemDelegateForColumn(c, column);
     return column;
@@ -58,6 +61,12 @@ void CodeColumn::initStyleOption(QStyleOptionViewItem *option, const QModelIndex
 {
     QStyledItemDelegate::initStyleOption(option, index);
     option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (m_carriedOut.isEmpty() || !index.isValid())
+        return;
+    const DataSet &rows = *m_grid.dataSet();
+    if (index.data(Qt::DisplayRole).toInt() == verdict::code::RegisterNotJudged &&
+        !rows.value(index.row(), m_carriedOut).isNull())
+        option->text = verdict::totalText(verdict::Total::NoData);
 }
 
 // ---- point results -------------------------------------------------------------------------

@@ -32,8 +32,11 @@ public:
     static const Codes Register; ///< counting devices: "Не проводился", "Годен", "Не годен"
     static const Codes Total;    ///< the meter's verdict: "Нет данных", "Годен", "Не годен"
 
-    /// The column of `field` in `grid` shows the words of `codes`.
-    static CodeColumn *attach(DBGrid &grid, const QString &field, const Codes &codes);
+    /// The column of `field` in `grid` shows the words of `codes`. With `carriedOut` (the
+    /// column of the step's point number), a 0 of a step that was carried out reads "Нет
+    /// данных": a register the operator never judged, not a test that was not run.
+    static CodeColumn *attach(DBGrid &grid, const QString &field, const Codes &codes,
+                              const QString &carriedOut = {});
 
     /// The word of a stored code (or of its text); empty reads as 0; a code of no word
     /// shows as stored.
@@ -44,9 +47,11 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
-    CodeColumn(DBGrid &grid, Codes codes);
+    CodeColumn(DBGrid &grid, Codes codes, QString carriedOut);
 
+    DBGrid &m_grid;
     Codes m_codes;
+    QString m_carriedOut;
 };
 
 /// DBResult: every cell centred (a flag's check box too); the error highlighted when it fails

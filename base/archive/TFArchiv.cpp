@@ -89,8 +89,10 @@ TFArchiv::TFArchiv(TFExpert &frame, TDM &dm)
                                    CodeColumn::Total.first().second)});
     CodeColumn::attach(*DBPosition, QStringLiteral("PSensitivity"), CodeColumn::Seen);
     CodeColumn::attach(*DBPosition, QStringLiteral("PSamochod"), CodeColumn::Seen);
-    CodeColumn::attach(*DBPosition, QStringLiteral("PCountDevice"), CodeColumn::Register);
-    CodeColumn::attach(*DBPosition, QStringLiteral("PCountDevice1"), CodeColumn::Register);
+    CodeColumn::attach(*DBPosition, QStringLiteral("PCountDevice"), CodeColumn::Register,
+                       QStringLiteral("PCountDeviceNumPoint"));
+    CodeColumn::attach(*DBPosition, QStringLiteral("PCountDevice1"), CodeColumn::Register,
+                       QStringLiteral("PCountDeviceNumPoint1"));
     CodeColumn::attach(*DBPosition, QStringLiteral("PTotal"), CodeColumn::Total);
 
     DBResult = addGrid(QStringLiteral("DBResult"), m_dm.ADOResult, body);

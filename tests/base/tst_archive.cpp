@@ -113,6 +113,21 @@ struct Archive
         auto *cells = static_cast<QStyledItemDelegate *>(grid->itemDelegateForIndex(index));
         return cells->displayText(index.data(Qt::DisplayRole), QLocale());
     }
+    /// The text a cell of `field` is painted and printed with (the delegate's style option).
+    static QString paintedText(base::DBGrid *grid, int row, const QString &field)
+    {
+        struct Painted : QStyledItemDelegate
+        {
+            static QString of(const QStyledItemDelegate &d, const QModelIndex &index)
+            {
+                QStyleOptionViewItem option;
+                (d.*&Painted::initStyleOption)(&option, index);
+                return option.text;
+            }
+        };
+        const QModelIndex index = grid->model()->index(row, grid->dataSet()->fieldIndex(field));
+        return Painted::of(*static_cast<QStyledItemDelegate *>(grid->itemDelegateForIndex(index)), index);
+    }
     /// The colour painted at the left edge of a cell of `field`, in the middle of its height.
     static QColor cellColour(base::DBGrid *grid, int row, const QString &field)
     {
@@ -245,13 +260,21 @@ void TstArchive::verdictCodesShowTheirWords()
     const qlonglong runKey = f.addRun("2026-12-11T10:00:00.000", "А", "Т1");
     for (const Case &c : cases)
         f.run(QStringLiteral("INSERT INTO TPositionCH (PSecIndex, %1) VALUES (?, ?)").arg(c.field), {runKey, c.code});
+    // A register carried out (its point recorded) that the operator never judged.
+    f.run("INSERT INTO TPositionCH (PSecIndex, PCountDevice, PCountDeviceNumPoint, PCountDevice1, "
+          "PCountDeviceNumPoint1) VALUES (?, 0, 6, 2, 7)", {runKey});
     f.w.main().ARefrech->trigger();
-    QCOMPARE(f.w.dm().ADOPosition->rowCount(), int(cases.size()));
-    for (int row = 0; row < cases.size(); ++row)
+    QCOMPARE(f.w.dm().ADOPosition->rowCount(), int(cases.size()) + 1);
+    for (int row = 0; row < cases.size(); ++row) {
         QVERIFY2(Archive::cellText(f.a->DBPosition, row, cases[row].field) == cases[row].word,
                  qPrintable(QStringLiteral("%1 = %2 shows %3")
                                 .arg(cases[row].field, cases[row].code.toString(),
                                      Archive::cellText(f.a->DBPosition, row, cases[row].field))));
+        QCOMPARE(Archive::paintedText(f.a->DBPosition, row, cases[row].field), QString(cases[row].word));
+    }
+    const int unjudged = int(cases.size());
+    QCOMPARE(Archive::paintedText(f.a->DBPosition, unjudged, "PCountDevice"), QString("Нет данных"));
+    QCOMPARE(Archive::paintedText(f.a->DBPosition, unjudged, "PCountDevice1"), QString("Не годен"));
 }
 
 void TstArchive::errorOutsideItsLimitsIsHighlighted()
