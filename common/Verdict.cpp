@@ -75,13 +75,13 @@ Total Meter::total() const
 
 QString Meter::reason() const
 {
-    static const QString words[Failures] = {QStringLiteral("погрешность"), NoReadingText,
-                                            QStringLiteral("чувствительность"), QStringLiteral("самоход"),
-                                            QStringLiteral("счетное устройство")};
+    // Short enough for a protocol's verdict cell.
+    static const QString words[Failures] = {QStringLiteral("погрешн."), NoReadingText, QStringLiteral("чувствит."),
+                                            QStringLiteral("самоход"), QStringLiteral("с/у")};
     for (int f = 0; f < Failures; ++f)
         if (m_failed[f])
             return words[f];
-    return m_unjudged ? QStringLiteral("нет решения по с/у") : QString();
+    return m_unjudged ? QStringLiteral("нет оценки") : QString();
 }
 
 } // namespace verdict

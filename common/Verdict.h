@@ -51,10 +51,10 @@ public:
     void special(Special test, int code, bool carriedOut = true);
 
     Total total() const;
-    /// Why the meter is not "Годен", the first that applies of: "погрешность" (an error
-    /// outside its limits), "нет данных" (a point without a reading), "чувствительность",
-    /// "самоход", "счетное устройство", and without a failure "нет решения по с/у" (a
-    /// register not judged). Empty when fit.
+    /// Why the meter is not "Годен", the first that applies of: "погрешн." (an error
+    /// outside its limits), "нет данных" (a point without a reading), "чувствит."
+    /// (sensitivity), "самоход" (creep), "с/у" (the register), and without a failure "нет
+    /// оценки" (a register not judged). Empty when fit.
     QString reason() const;
 
 private:

@@ -278,7 +278,7 @@ void TstArchiveProtocols::groupProtocolPerStandWithResults()
     QCOMPARE(groupCells(s1, 6, 3), (QStringList{"Не годен", "самоход", "Не годен"}));
     QCOMPARE(groupCells(s1, 6, 4), (QStringList{"", "", ""}));
     QCOMPARE(groupCells(s1, 6, 5), (QStringList{"Не годен", "нет данных", "Не годен"}));
-    QCOMPARE(groupCells(s1, 6, 6), (QStringList{"Нет данных", "нет решения по с/у", "Нет данных"}));
+    QCOMPARE(groupCells(s1, 6, 6), (QStringList{"Нет данных", "нет оценки", "Нет данных"}));
 
     const fixtures::WorkbookCells s2 = a.workbook("Групповой протокол № 8, стенд 2.xlsx");
     QCOMPARE(s2.at("A1").toString(), "ПРОТОКОЛ  ПОВЕРКИ  № 8  ОТ  " + Archive::today());

@@ -157,7 +157,7 @@ void TstGroupProtocol::conclusionPerMeter()
 
     // Without the operator's verdict on a register the meter has none either.
     reg.Sum[1] = RegisterNotJudged;
-    QCOMPARE(t.cell(3, 1), (QStringList{"Нет данных", "нет решения по с/у", "Нет данных"}));
+    QCOMPARE(t.cell(3, 1), (QStringList{"Нет данных", "нет оценки", "Нет данных"}));
 }
 
 void TstGroupProtocol::stepColumns()
