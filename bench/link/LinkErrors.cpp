@@ -104,9 +104,11 @@ void TransEngine::sourceRequestFailed(LinkFault reason)
             NextTrans();
             clearCounters();
             m_host.setLinkMenusEnabled(false);
+            // A run ends here with the reason on screen; outside a run the point's restart
+            // does nothing.
+            m_host.sourceLost();
             showLinkError(reason == NoReply ? QStringLiteral("Источник не отвечает !")
                                             : QStringLiteral("Ошибка контрольной суммы!"));
-            m_host.restartPoint();
         });
     }
 }
@@ -124,13 +126,27 @@ void TransEngine::standRequestFailed(LinkFault reason)
         return;
     }
     ResetLink([this, reason, address] {
+        const QString stand = QString::number(address - 1);
+        giveUpStand(address - 1, reason == NoReply ? QStringLiteral("Стенд №") + stand + QStringLiteral(" не отвечает !")
+                                                   : QStringLiteral("Ошибка контрольной суммы! Стенд №") + stand);
+    });
+}
+
+void TransEngine::giveUpStand(int stand, const QString &message)
+{
+    clearCounters();
+    if (m_host.mode() == 0) {
         ClearTrans();
         NextTrans();
-        clearCounters();
-        const QString stand = QString::number(address - 1);
-        showLinkError(reason == NoReply ? QStringLiteral("Стенд №") + stand + QStringLiteral(" не отвечает !")
-                                        : QStringLiteral("Ошибка контрольной суммы! Стенд №") + stand);
-    });
+    } else {
+        // During a run the other stands are measured on: this one is left out until the
+        // next point, and its meters get no data at this one.
+        Frame.SkippedStands.insert(stand);
+        const int address = frames::standAddress(stand);
+        Frame.TransQueue.removeIf([address](const TTrans &t) { return t.Address == address; });
+        NextTrans();
+    }
+    showLinkError(message);
 }
 
 void TransEngine::retryCurrent()

@@ -55,6 +55,8 @@ public:
     virtual void testStep() {}
     /// Link trouble with the source during a run: enable and execute the run window's AGo.
     virtual void restartPoint() {}
+    /// The source has used up its retries: a run stops, without further traffic for it.
+    virtual void sourceLost() {}
 };
 
 } // namespace bench

@@ -183,15 +183,17 @@ void TransEngine::checksumError(bool fromSource)
         Frame.Busy = false;
         return;
     }
-    ResetLink([this, fromSource] {
-        ClearTrans();
-        NextTrans();
-        clearCounters(); // the next exchange has its own three retries
+    const int address = Frame.CurTrans.Address;
+    ResetLink([this, fromSource, address] {
         if (fromSource) {
+            ClearTrans();
+            NextTrans();
+            clearCounters(); // the next exchange has its own three retries
             m_host.setLinkMenusEnabled(false);
             showLinkError(QStringLiteral("Ошибка контрольной суммы. Нарушена связь с источником !"));
         } else {
-            showLinkError(QStringLiteral("Ошибка контрольной суммы. Нарушена связь со стендом !"));
+            giveUpStand(address - 1, QStringLiteral("Ошибка контрольной суммы. Нарушена связь со стендом №%1 !")
+                                         .arg(address - 1));
         }
     });
 }
@@ -208,7 +210,7 @@ void TransEngine::SendMeterFrames()
     const int stands = std::min(m_host.countStend(), MaxStands);
     for (int n = 1; n <= stands; ++n) {
         const TStend &stand = m_host.stands()[std::size_t(n)];
-        if (!stand.Present)
+        if (!stand.Present || Frame.SkippedStands.contains(n))
             continue;
         AddTrans({trMeterSetup,
                   frames::meterSetup(n, command, range, UTools::FloatToWire(stand.PulsesPerKWh()), count),

@@ -74,6 +74,10 @@ public:
     /// runs `then` (the rest of the caller).
     void ResetLink(std::function<void()> then = {});
 
+    /// The port is gone: nothing is in progress or queued any more, the set points are
+    /// forgotten, and the pump sends nothing until a port is open again.
+    void PortLost();
+
     /// A wait is pending: the pump sends nothing and replies are dropped until it is over.
     bool paused() const { return m_pauses > 0; }
 
@@ -97,6 +101,9 @@ private:
     void checksumError(bool fromSource);
     void sourceRequestFailed(LinkFault reason);
     void standRequestFailed(LinkFault reason);
+    /// A stand used its retries: outside a run the queue goes; in a run only its requests,
+    /// and it is skipped for the rest of the point. Then `message`.
+    void giveUpStand(int stand, const QString &message);
     /// Purge, wait, and let the pump send the current request once more.
     void retryCurrent();
     /// Shows a link error unless one is on screen already.

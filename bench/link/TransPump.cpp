@@ -6,6 +6,7 @@
 #include "bench/link/FrameLink.h"
 #include "bench/link/Frames.h"
 #include "bench/link/LinkHost.h"
+#include "bench/link/TAsynCom.h"
 #include "common/Scheduler.h"
 
 #include <algorithm>
@@ -48,6 +49,19 @@ void TransEngine::stop()
     TDogStend->stop();
 }
 
+void TransEngine::PortLost()
+{
+    ClearTrans();
+    Frame.CurTrans.Priority = -1;
+    Frame.Busy = false;
+    Frame.SourceSettled = false;
+    Frame.SkippedStands.clear();
+    TDog->stop();
+    TDogStend->stop();
+    clearCounters();
+    m_host.forgetSetPoints();
+}
+
 void TransEngine::pauseThen(int ms, std::function<void()> then)
 {
     ++m_pauses;
@@ -72,7 +86,7 @@ void TransEngine::sendWatched(const QByteArray &frame)
 
 void TransEngine::PumpTrans()
 {
-    if (m_host.consoleDown())
+    if (m_host.consoleDown() || !m_port.IsOpen())
         return;
     // A handler is waiting; what follows it waits too, and the request it is about must not
     // go out again meanwhile.
@@ -147,7 +161,7 @@ void TransEngine::PumpTrans()
         const int count = std::min(m_host.countStend(), MaxStands);
         const StandArray &stands = m_host.stands();
         for (int n = 1; n <= count; ++n) {
-            if (stands[std::size_t(n)].Present)
+            if (stands[std::size_t(n)].Present && !Frame.SkippedStands.contains(n))
                 AddTrans({trStandPoll, {}, frames::standAddress(n), 50 - n});
         }
         AddTrans({trPollCycle, {}, 0, 30});

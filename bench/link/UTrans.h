@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 namespace bench {
 
@@ -45,6 +46,9 @@ struct TFrame
     quint8 ChecksumErrors = 0;
     quint8 Failures = 0;
     bool SourceFailing = false; ///< the failures counted are the source's
+    /// Stands given up for the rest of the point: a stand that used its retries during a run
+    /// is left out of the polls (and the meter frames) so the others are measured on.
+    QSet<int> SkippedStands;
 };
 
 } // namespace bench

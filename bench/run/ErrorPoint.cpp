@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace bench {
 
 namespace {
@@ -60,34 +62,58 @@ bool TFTest::RunErrorPoint()
     const QString timeText = QString::number(MeasurePeriod);
     const bool inverse = field("PInverseTok").toBool();
 
+    bool switchingOff = false;
     if (m_main.Mode == 2) {
         const int stop = field("PStopPoint").toInt();
-        if (stop == 2)
+        if (stop == 2) {
             m_main.AStopButton->trigger();
+            switchingOff = m_awaitingSwitchOff = true;
+        }
         if (stop >= 1)
             m_prompts.warning(QStringLiteral("Тест прерван."), plan::StopPointText(inverse, DBTokM->text()));
     }
 
     const int angle = plan::PointAngle(field("PAngle").toDouble(), inverse);
-    const frames::SourceProgram program =
-        plan::ChangedGroups({m_main.SetU, m_main.SetI, m_main.SetF, m_main.SetAngle},
-                            shownLoad(points, *DBVoltM, *DBTokM, angle));
-
     const QString powerFactor = plan::PowerFactorText(fieldText(field("PKM")), field("PLC").toInt());
-    queueStandSetups(powerFactor, timeText);
-    if (plan::HasGroups(program))
-        engine.AddTrans({trSourceProgram, frames::sourceProgram(program), frames::SourceAddress, 130});
-    engine.Frame.MeterCountText = timeText.toLatin1();
-
     // Timed by the slowest meter of the present stands, so that no stand is cut short.
     PulsePeriod = plan::PulsePeriod(plan::TimingConstant(m_main.Stands, m_main.countStend()),
                                     field("PI").toDouble(), field("PU").toDouble(), field("PKM").toDouble());
     PointTotal = plan::PointTotal(PulsePeriod, MeasurePeriod, countMeasure);
     PollEnabled = false;
 
-    engine.AddTrans({trTestStep, {}, 0, 101});
-    engine.AddTrans({trSourceSettled, {}, 0, 99});
+    const plan::Load load = shownLoad(points, *DBVoltM, *DBTokM, angle);
+    auto queueFrames = [this, powerFactor, timeText, load] {
+        TransEngine &link = *m_main.engine;
+        // Compared with what the source holds when the frames are queued: after a switch-off
+        // that is nothing.
+        const frames::SourceProgram program =
+            plan::ChangedGroups({m_main.SetU, m_main.SetI, m_main.SetF, m_main.SetAngle}, load);
+        queueStandSetups(powerFactor, timeText);
+        if (plan::HasGroups(program))
+            link.AddTrans({trSourceProgram, frames::sourceProgram(program), frames::SourceAddress, 130});
+        link.Frame.MeterCountText = timeText.toLatin1();
+        link.AddTrans({trTestStep, {}, 0, 101});
+        link.AddTrans({trSourceSettled, {}, 0, 99});
+    };
+    if (switchingOff && m_awaitingSwitchOff) {
+        // The source's acknowledgement of the switch-off empties the queue: the point's
+        // frames go out after it, however soon the box was closed.
+        const int generation = RunGeneration, point = currentPoint().number;
+        m_afterSwitchOff = [this, generation, point, queueFrames] {
+            if (generation == RunGeneration && currentPoint().number == point)
+                queueFrames();
+        };
+    } else {
+        queueFrames();
+    }
     return true;
+}
+
+void TFTest::SourceSwitchedOff()
+{
+    m_awaitingSwitchOff = false;
+    if (const std::function<void()> then = std::exchange(m_afterSwitchOff, {}))
+        then();
 }
 
 bool TFTest::RunWarmUp()

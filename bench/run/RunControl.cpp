@@ -81,6 +81,7 @@ void TFTest::AGoExecute()
         return;
     case 1:
         if (!AStop->isEnabled()) { // a new run
+            ++RunGeneration;
             ResetAllResults();
             BReport->setEnabled(false);
             ADateinBase->setEnabled(false);
@@ -98,6 +99,7 @@ void TFTest::AGoExecute()
             return;
         }
         if (!AStop->isEnabled()) { // a new run, from the first point
+            ++RunGeneration;
             m_dm.ADOTestBuf->setCurrentRow(0);
             ResetAllResults();
             BReport->setEnabled(false);
@@ -141,6 +143,8 @@ void TFTest::enableNavigation()
 bool TFTest::RunPoint()
 {
     m_main.engine->ClearTrans();
+    m_main.engine->Frame.SkippedStands.clear(); // a stand given up at the last point is asked again
+    m_afterSwitchOff = {};                      // a point waiting for a switch-off is left
     PointDone = false;
     const TableDataSet &points = *m_dm.ADOTestBuf;
     const double amps = points.currentValue(QStringLiteral("PI")).toDouble();
@@ -321,6 +325,22 @@ void TFTest::GlobalTimeTimer()
 
 void TFTest::AStopExecute()
 {
+    stopRun(true);
+}
+
+void TFTest::StopOnLinkFault()
+{
+    // Nothing can reach the bench: the run stops as Stop does, without a frame, and what it
+    // measured stays to be saved.
+    if (!AStop->isEnabled())
+        return;
+    m_main.engine->ClearTrans();
+    stopRun(false);
+}
+
+void TFTest::stopRun(bool switchOff)
+{
+    ++RunGeneration; // whatever the run posted before is void now
     if (m_main.Mode == 1 || m_main.Mode == 2) {
         MarkMissingReadings();
         ShowConclusions();
@@ -339,7 +359,9 @@ void TFTest::AStopExecute()
     GBParam->setEnabled(true);
     GridTest->setPopupMenu(nullptr);
     m_main.OverloadRetry = 0;
-    m_main.AStopButton->trigger();
+    m_main.engine->Frame.SkippedStands.clear();
+    if (switchOff)
+        m_main.AStopButton->trigger();
     LTimeDec->setText(QStringLiteral("0:00"));
     LTime->setText(QStringLiteral("0:00"));
     TotalSeconds = 0;

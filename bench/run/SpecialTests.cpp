@@ -212,7 +212,10 @@ void TFTest::CurrentOffKeepVoltage()
 void TFTest::EvaluateSpecialTest(std::function<void()> then)
 {
     const CurrentPoint point = currentPoint();
-    m_scheduler.post(EvaluationGraceMs, [this, point, then = std::move(then)] {
+    const int generation = RunGeneration;
+    m_scheduler.post(EvaluationGraceMs, [this, point, generation, then = std::move(then)] {
+        if (generation != RunGeneration)
+            return; // the run was stopped (or the window closed) meanwhile
         judgeSpecialPoint(point);
         if (then)
             then();

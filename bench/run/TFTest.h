@@ -107,12 +107,19 @@ public:
     bool RunErrorPoint();
     /// Queues the frames of the warm-up row.
     bool RunWarmUp();
+    /// The source acknowledged a switch-off: a point that stopped with it sends its frames now.
+    void SourceSwitchedOff();
     int MeasurePeriod = 0; ///< s, one measurement period of the point
     int PulsePeriod = 0;   ///< s between two meter pulses at the point's load
 
     // Run control: start and continue, points, navigation, countdown, stop.
     void AGoExecute();
     void AStopExecute();
+    /// The port or the source is gone: the run stops as Stop does, but without a frame.
+    void StopOnLinkFault();
+    /// Counts the runs' stops and starts; a continuation posted by a run does nothing once it
+    /// has changed.
+    int RunGeneration = 0;
     void ANextExecute();
     void APriorExecute();
     void ASelectExecute();
@@ -265,11 +272,15 @@ private:
     bool isLastPoint() const;
     /// "Выбор точки", and "Предыдущая"/"Следующая точка" where there is such a point.
     void enableNavigation();
+    /// Stop: the run's controls back, its timers off, the source switched off when asked.
+    void stopRun(bool switchOff);
     void showCountdown();
 
     /// The manual entry's event watchers: they call into the window, so they go first when
     /// it is destroyed (its fields lose the focus while Qt takes them down).
     QList<QObject *> m_handWatches;
+    bool m_awaitingSwitchOff = false;      ///< a point's switch-off is not acknowledged yet
+    std::function<void()> m_afterSwitchOff; ///< the point's frames, once it is
     TFMain &m_main;
     TDM &m_dm;
     Prompts &m_prompts;

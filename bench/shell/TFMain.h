@@ -103,6 +103,9 @@ public:
     void meterSetupSent() override;
     void testStep() override;
     void restartPoint() override;
+    void sourceLost() override;
+    /// Both windows' source panels show their captions only: nothing read stands.
+    void showSourceCaptions();
 
     // Source control panel.
     /// The readings of the last accepted source reply on the panels of both windows, then
@@ -207,6 +210,7 @@ private:
     /// The energy-limited register points end once the source has delivered their dose.
     void endRegisterPointByEnergy();
     bool m_resourceBoxShown = false;
+    bool m_statusBoxShown = false; ///< the bad source status box is open
     QString chosenPortName() const;
 
     // Verification set-up

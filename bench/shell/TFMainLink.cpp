@@ -153,8 +153,9 @@ void TFMain::StandsFound()
 
 void TFMain::TAddSendParamSourceTimer()
 {
-    // Only between exchanges, with no link error on screen and the console button up.
-    if (engine->TDog->isActive() || engine->ErrorShown || consoleDown())
+    // Only between exchanges, with no link error on screen, the console button up and a port
+    // to read through.
+    if (engine->TDog->isActive() || engine->ErrorShown || consoleDown() || !Com1->IsOpen())
         return;
     const TTrans read{trSourceRead, {}, 1, 100};
     if (ExtraReads == 4) {

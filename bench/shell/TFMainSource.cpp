@@ -84,8 +84,14 @@ std::optional<QColor> yellowWhen(bool flag)
 void TFMain::parseSourceReply(const QByteArray &reply)
 {
     if (!ParseSourceReply(reply, Source)) {
-        // The rest of the reply is not acted on; the panels keep what they show.
-        m_deps.prompts.error(QString(), QStringLiteral("Состояние источника не является целым числом: ответ пропущен."));
+        // The rest of the reply is not acted on; the panels keep what they show. The next
+        // reading comes while the box is open: one box at a time.
+        if (!m_statusBoxShown) {
+            m_statusBoxShown = true;
+            m_deps.prompts.error(QString(),
+                                 QStringLiteral("Состояние источника не является целым числом: ответ пропущен."));
+            m_statusBoxShown = false;
+        }
         return;
     }
     runWindow->LEnergy->setText(fixed(Source.Energy, 3));
@@ -113,21 +119,15 @@ void TFMain::ShowSourceState()
         --ExtraReads; // a reading right after an overload: the source is still recovering
         return;
     }
-    const SourcePanels windows[] = {SourcePanels{PVoltage, PPower, PTok, PFreg, PKm, PLimitcurrent},
-                                    runWindow->sourcePanels()};
     const int status = Source.Status;
-    for (const SourcePanels &w : windows) {
-        if (Source.U <= 5 || (status & NotSettled)) {
-            w.PVoltage->setText(CaptionU);
-            w.PTok->setText(CaptionI);
-            w.PPower->setText(CaptionP);
-            w.PFreg->setText(CaptionF);
-            w.PKm->setText(CaptionKm);
-            w.PLimitcurrent->setText(CaptionRange);
-            for (QLabel *p : {w.PKm, w.PVoltage, w.PTok})
-                paint(p, std::nullopt);
+    // The run window's status bar says whether the source gives voltage, as read last.
+    runWindow->PSource->setText(Source.U > 5 ? QStringLiteral("Источник включен") : QStringLiteral("Источник выключен"));
+    if (Source.U <= 5 || (status & NotSettled))
+        showSourceCaptions();
+    for (const SourcePanels &w : {SourcePanels{PVoltage, PPower, PTok, PFreg, PKm, PLimitcurrent},
+                                  runWindow->sourcePanels()}) {
+        if (Source.U <= 5 || (status & NotSettled))
             continue;
-        }
         w.PKm->setText(Source.I < 0.005 ? CaptionKm
                                         : CaptionKm + fixed(Source.PF, 2) + UTools::AngleSuffix(SetAngle));
         w.PVoltage->setText(CaptionU + fixed(Source.U, 2) + QStringLiteral(" В"));
@@ -146,6 +146,27 @@ void TFMain::ShowSourceState()
         engine->SendMeterFrames();
     }
     overloadReaction();
+}
+
+void TFMain::showSourceCaptions()
+{
+    for (const SourcePanels &w : {SourcePanels{PVoltage, PPower, PTok, PFreg, PKm, PLimitcurrent},
+                                  runWindow->sourcePanels()}) {
+        w.PVoltage->setText(CaptionU);
+        w.PTok->setText(CaptionI);
+        w.PPower->setText(CaptionP);
+        w.PFreg->setText(CaptionF);
+        w.PKm->setText(CaptionKm);
+        w.PLimitcurrent->setText(CaptionRange);
+        for (QLabel *p : {w.PKm, w.PVoltage, w.PTok})
+            paint(p, std::nullopt);
+    }
+}
+
+void TFMain::sourceLost()
+{
+    runWindow->StopOnLinkFault();
+    showSourceCaptions(); // nothing read from the source stands any more
 }
 
 void TFMain::overloadReaction()
@@ -257,6 +278,7 @@ void TFMain::sourceOffAcknowledged()
         m_deps.prompts.information(QStringLiteral("Информация"), QStringLiteral("Тест завершен"));
         TAddSendParamSource->start();
     }
+    runWindow->SourceSwitchedOff();
 }
 
 void TFMain::ASourceExecute()

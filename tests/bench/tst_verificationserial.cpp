@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QLabel>
 #include <QTest>
 
 using namespace bench;
@@ -121,13 +122,15 @@ void TstVerificationSerial::benchProgramKilledMidRun()
     QVERIFY(b.sim.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!b.prompts.texts().filter("больше не доступен").isEmpty(), 10000);
     QVERIFY(!b.main->Com1->IsOpen());
-    QCOMPARE(run.GridTest->CellProps(1, 1).CellText(), shown);
-    QVERIFY(run.AStop->isEnabled());
-
-    // The operator stops and closes the window: nothing is sent on a line that is gone.
-    run.AStop->trigger();
+    // The run has stopped at once, its results kept and ready to be saved; the message names
+    // the port and nothing blames a stand; nothing read from the bench is shown any more.
     QVERIFY(run.AGo->isEnabled() && !run.AStop->isEnabled());
+    QVERIFY(run.ADateinBase->isEnabled());
     QCOMPARE(run.GridTest->CellProps(1, 1).CellText(), shown);
+    QCOMPARE(run.PVoltage->text(), QString("U = "));
+    QTest::qWait(1000);
+    QVERIFY(b.prompts.texts().filter("Стенд").isEmpty());
+    QCOMPARE(b.prompts.texts().size(), 1);
     run.close();
     QCOMPARE(b.main->Mode, 0);
     QTest::qWait(1000);

@@ -102,7 +102,7 @@ private slots:
     void noStandTickedAsksOnlyTheSource();
     void silentStandIsMarkedAbsent();
     void silentSourceAbandonsTheProbe();
-    void threeRefusedPollsEndThePollCycleAndTheLinkRecovers();
+    void threeRefusedPollsLeaveTheStandOutForThePoint();
     void retryTimelineOfAnUnansweredRequest_data();
     void retryTimelineOfAnUnansweredRequest();
     void oneLinkErrorBoxAtATime();
@@ -157,13 +157,13 @@ void TstProbe::silentSourceAbandonsTheProbe()
     QVERIFY(b.idle());
 }
 
-void TstProbe::threeRefusedPollsEndThePollCycleAndTheLinkRecovers()
+void TstProbe::threeRefusedPollsLeaveTheStandOutForThePoint()
 {
     SimBench b;
-    b.simulator.setPresentStands({1});
-    b.engine.AReplyExecute({1});
+    b.simulator.setPresentStands({1, 2});
+    b.engine.AReplyExecute({1, 2});
     b.run(1000);
-    QCOMPARE(b.calls(), (QStringList{"answered 1", "probeDone 1"}));
+    QCOMPARE(b.calls(), (QStringList{"answered 1", "answered 2", "probeDone 1"}));
 
     b.host.calls.clear();
     b.host.times.clear();
@@ -172,21 +172,26 @@ void TstProbe::threeRefusedPollsEndThePollCycleAndTheLinkRecovers()
     b.engine.AddTrans(PollCycle);
     b.run(3000);
     QCOMPARE(b.prompts.texts(), QStringList{"Ошибка контрольной суммы! Стенд №1"});
-    QCOMPARE(b.requests(), (QList<QByteArray>{frames::standPoll(2), frames::standPoll(2), frames::standPoll(2)}));
-    QVERIFY(b.idle()); // the poll cycle went with the queue
     QCOMPARE(b.engine.Frame.Failures, 0);
-
-    // The fault is over: the next cycle polls again and the stand's results come in.
+    // The other stand is polled on; stand 1 is left out for the rest of the point.
+    QCOMPARE(b.engine.Frame.SkippedStands, QSet<int>{1});
     b.sent.clear();
+    b.run(2000);
+    QVERIFY(!b.requests().isEmpty());
+    QVERIFY(!b.requests().contains(frames::standPoll(2)));
+    QVERIFY(b.requests().contains(frames::standPoll(3)));
+
+    // The next point asks it again, and its results come in.
+    b.engine.ClearTrans();
+    b.engine.Frame.SkippedStands.clear(); // as the run window does when a point starts
+    b.sent.clear();
+    b.host.calls.clear();
     b.simulator.stand(1).addReading(7, 0.25);
     b.engine.AddTrans(PollCycle);
     b.run(1000);
-    // Cycle, poll (the results), cycle, poll (nothing new), cycle: one tick each.
-    QCOMPARE(b.requests(), (QList<QByteArray>{frames::standPoll(2), frames::standPoll(2)}));
-    QCOMPARE(b.calls().first(), "menus 1");
+    QVERIFY(b.requests().contains(frames::standPoll(2)));
     QCOMPARE(b.calls().count("stand 1"), 1);
     QCOMPARE(b.prompts.shown().size(), 1);
-    QVERIFY(b.engine.Frame.TransQueue.contains(PollCycle) || b.engine.Frame.CurTrans == PollCycle);
 }
 
 void TstProbe::retryTimelineOfAnUnansweredRequest_data()
@@ -201,9 +206,9 @@ void TstProbe::retryTimelineOfAnUnansweredRequest_data()
     QTest::newRow("stand") << false << QList<qint64>{200, 5400, 10600} << "Стенд №1 не отвечает !" << qint64(15700)
                            << QStringList();
     // A source request: twice, then the point starts again (and sends it anew), and the
-    // third failure declares the link lost; the point is started once more after the box.
-    QTest::newRow("source") << true << QList<qint64>{200, 5400, 10600, 15800} << "Источник не отвечает !" << qint64(15700)
-                            << QStringList{"restartPoint", "menus 0", "restartPoint"};
+    // third failure declares the link lost: the run stops before the box says why.
+    QTest::newRow("source") << true << QList<qint64>{200, 5400, 10600} << "Источник не отвечает !" << qint64(15700)
+                            << QStringList{"restartPoint", "menus 0", "sourceLost"};
 }
 
 void TstProbe::retryTimelineOfAnUnansweredRequest()
@@ -260,9 +265,10 @@ void TstProbe::oneLinkErrorBoxAtATime()
             return;
         QVERIFY(b.engine.ErrorShown);
         const int forgotten = b.host.forgotten;
+        b.engine.Frame.SkippedStands.clear(); // the next point asks the stand again
         b.engine.AddTrans(PollCycle);
         b.clock.advance(20000);
-        secondFailureSeen = b.host.forgotten > forgotten && b.idle();
+        secondFailureSeen = b.host.forgotten > forgotten;
     };
     b.engine.AddTrans(PollCycle);
     b.clock.advance(60000); // one call: time under the box must not run backwards afterwards
@@ -272,6 +278,7 @@ void TstProbe::oneLinkErrorBoxAtATime()
     QVERIFY(!b.engine.ErrorShown);
 
     // Once the box is closed, the next failure is shown again.
+    b.engine.Frame.SkippedStands.clear();
     b.engine.AddTrans(PollCycle);
     b.clock.advance(20000);
     QCOMPARE(b.prompts.texts(), (QStringList{"Стенд №1 не отвечает !", "Стенд №1 не отвечает !"}));

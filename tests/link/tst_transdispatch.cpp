@@ -163,7 +163,7 @@ void TstTransDispatch::wrongCheckByteIsAskedForAgain_data()
     QTest::addColumn<QStringList>("calls");
 
     const QString source = "Ошибка контрольной суммы. Нарушена связь с источником !";
-    const QString stand = "Ошибка контрольной суммы. Нарушена связь со стендом !";
+    const QString stand = "Ошибка контрольной суммы. Нарушена связь со стендом №1 !";
     QTest::newRow("source: three wrong, then right") << 0 << 3 << false << QStringList() << QStringList{"menus 1", "source"};
     QTest::newRow("source: four wrong") << 0 << 4 << false << QStringList{source} << QStringList{"forget", "menus 0"};
     QTest::newRow("stand: three wrong, then right") << 9 << 3 << false << QStringList() << QStringList{"menus 1", "stand 1"};
