@@ -65,9 +65,14 @@ public:
     /// Reads a scenario file and applies it; a complaint names the file.
     QString loadScenarioFile(const QString &path);
 
+    /// The bench's cable is pulled: every open line to it goes away, as an unplugged adapter
+    /// does. A port chosen again afterwards finds the bench as before.
+    void unplug() { emit unplugged(); }
+
 signals:
     /// Reply bytes for the line, one chunk at a time.
     void transmit(const QByteArray &chunk);
+    void unplugged();
 
 private:
     void handle(const Request &request);

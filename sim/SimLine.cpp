@@ -12,6 +12,12 @@ SimLine::SimLine(Scheduler &scheduler, BenchSimulator &simulator, QObject *paren
     : bench::SerialLine(parent), m_scheduler(scheduler), m_simulator(&simulator)
 {
     connect(&simulator, &BenchSimulator::transmit, this, &SimLine::deliverReply);
+    connect(&simulator, &BenchSimulator::unplugged, this, [this] {
+        if (!m_open)
+            return;
+        close();
+        emit vanished(QStringLiteral("устройство отключено"));
+    });
 }
 
 bool SimLine::open(const QString &portName)

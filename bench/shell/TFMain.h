@@ -209,7 +209,7 @@ private:
     void stopForOverload();
     /// The energy-limited register points end once the source has delivered their dose.
     void endRegisterPointByEnergy();
-    bool m_resourceBoxShown = false;
+    bool m_resourceStopped = false; ///< the resource's stop has been made for this excess
     bool m_statusBoxShown = false; ///< the bad source status box is open
     QString chosenPortName() const;
 

@@ -322,19 +322,23 @@ void TFMain::TTimeLimitTimer()
         paint(runWindow->PTimeLimit, std::nullopt);
 
     if (ResourceCounter >= limit && amps > 20) {
-        engine->ClearTrans();
-        engine->AddTrans({trStopAll, {}, 255, 201});
-        runWindow->CurrentOff();
         ResourceExhausted = true;
-        // The stop is repeated every second while the current still flows; the operator
-        // is told once, not with a box over a box.
-        if (!m_resourceBoxShown) {
-            m_resourceBoxShown = true;
+        // Once: the run stops (or the current goes off) and the operator is told; the source
+        // is read on, so the current seen falls and the stop is not repeated over it.
+        if (!m_resourceStopped) {
+            m_resourceStopped = true;
+            if (runWindow->AStop->isEnabled()) {
+                runWindow->AStop->trigger();
+            } else {
+                engine->AddTrans({trStopAll, {}, 255, 201});
+                runWindow->CurrentOff();
+            }
             m_deps.prompts.error(QStringLiteral("TK710"),
                                  QStringLiteral("Превышен ресурс непрерывной работы при заданном значении тока! "
                                                 "Включение установки при токе больше 20А возможно при ресурсе >50%"));
-            m_resourceBoxShown = false;
         }
+    } else if (amps <= 20) {
+        m_resourceStopped = false; // the current has fallen: a new excess is stopped again
     }
 }
 
