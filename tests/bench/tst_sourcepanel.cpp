@@ -66,6 +66,8 @@ private slots:
     void resourceRunsOut_data();
     void resourceRunsOut();
     void exhaustedResourceClearsOnlyAboveHalf();
+    void badStatusOneBoxAtATime();
+    void statusBarSaysWhetherTheSourceIsOn();
 };
 
 void TstSourcePanel::panelTexts_data()
@@ -214,6 +216,31 @@ void TstSourcePanel::exhaustedResourceClearsOnlyAboveHalf()
     w.pass(300 * 1000);
     QCOMPARE(m.ResourceCounter, 0);
     QVERIFY(m.runWindow->PTimeLimit->isHidden());
+}
+
+void TstSourcePanel::badStatusOneBoxAtATime()
+{
+    // The next readings come every 3 s while the operator has not closed the box yet.
+    Window w;
+    int nested = 0;
+    w.prompts.whileShown = [&](const ScriptedPrompts::Shown &) {
+        if (nested++ == 0)
+            for (int i = 0; i < 3; ++i)
+                w.source("1(230)2(5)E(x7)");
+    };
+    w.source("1(230)2(5)E(x7)");
+    QCOMPARE(w.prompts.texts(), QStringList{"Состояние источника не является целым числом: ответ пропущен."});
+    w.source("1(230)2(5)E(x7)"); // after it was closed, the next one is told again
+    QCOMPARE(w.prompts.texts().size(), 2);
+}
+
+void TstSourcePanel::statusBarSaysWhetherTheSourceIsOn()
+{
+    Window w;
+    w.source("1(230)2(5)4(1)5(50)7(2):(1150)E(0)");
+    QCOMPARE(w.main->runWindow->PSource->text(), QString("Источник включен"));
+    w.source("1(0)2(0)4(1)5(50)7(2):(0)E(0)");
+    QCOMPARE(w.main->runWindow->PSource->text(), QString("Источник выключен"));
 }
 
 QTEST_MAIN(TstSourcePanel)
