@@ -67,11 +67,21 @@ void TFMain::bindSetup()
     connect(dm.ADOHand, &QAbstractItemModel::modelReset, this, &TFMain::showWarmUp);
     // The current type of the stands' list carries the Imax the warm-up current is held against.
     connect(dm.ADOTipStend1, &QueryDataSet::currentRowChanged, this, &TFMain::DBPerIProgChange);
-    // The stand the operator is on is the current row of the stand table.
+    // The stand the operator is on is the current row of the stand table, both ways: the
+    // grid buttons act on the row the grid shows. Reading the table again (a probe, a post,
+    // a refresh) drops the grid's current row; it shows the table's again.
     connect(DBStend->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (current.isValid())
             m_deps.dm.ADOTableStend->setCurrentRow(current.row());
     });
+    const auto showCurrentStand = [this] {
+        const TableDataSet &stands = *m_deps.dm.ADOTableStend;
+        const int row = stands.currentRow();
+        if (row >= 0 && row < stands.rowCount() && DBStend->currentIndex().row() != row)
+            DBStend->setCurrentIndex(stands.index(row, stands.column(QStringLiteral("PNumStend"))));
+    };
+    connect(dm.ADOTableStend, &TableDataSet::currentRowChanged, this, showCurrentStand);
+    connect(dm.ADOTableStend, &QAbstractItemModel::modelReset, this, showCurrentStand);
 
     connect(ASelectAll, &QAction::triggered, this, &TFMain::ASelectAllExecute);
     connect(ADeSelect, &QAction::triggered, this, &TFMain::ADeSelectExecute);
@@ -178,7 +188,8 @@ void TFMain::ADeSelectExecute()
 void TFMain::markStandPositions(bool ticked)
 {
     TableDataSet &grid = *m_deps.dm.ADOTableStend;
-    const int row = grid.currentRow();
+    // The stand the operator sees chosen in the grid.
+    const int row = DBStend->currentIndex().row();
     if (row < 0)
         return;
     QString failure;
@@ -203,8 +214,8 @@ bool TFMain::LoadStandTypes()
 {
     TableDataSet &grid = *m_deps.dm.ADOTableStend;
     QueryDataSet &types = *m_deps.dm.ADOTipStend1;
+    // The rows are read in place: the current one stays the stand the operator is on.
     for (int row = 0; row < grid.rowCount(); ++row) {
-        grid.setCurrentRow(row);
         if (grid.value(row, QStringLiteral("PNameTip")).toString().isEmpty()) {
             m_deps.prompts.plain(QString(), QStringLiteral("Необходимо выбрать типы счетчиков для всех стендов!"));
             return false;

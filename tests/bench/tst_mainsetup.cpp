@@ -113,6 +113,7 @@ private slots:
     void listsShowBothColumnsAndTheGridItsStandNumber();
     void showChannelColumnsFollowsCountCH();
     void selectAllAndDeselectTouchTheCurrentStandOnly();
+    void selectAllActsOnTheRowShownAfterARun();
     void postKeepsPositionTicksAcrossARestart();
     void modeActionsCheckTheTypesAndHandOver();
     void warmUpCurrentAboveImaxIsLightRed_data();
@@ -242,6 +243,36 @@ void TstMainSetup::selectAllAndDeselectTouchTheCurrentStandOnly()
     b.button("BADeSelect")->click();
     QCOMPARE(b.ticks(2), QString("00000001"));
     QCOMPARE(b.ticks(1), QString("01000000"));
+    QVERIFY(b.prompts.shown().isEmpty());
+}
+
+void TstMainSetup::selectAllActsOnTheRowShownAfterARun()
+{
+    Bench b;
+    b.remember("tipf", b.tip("СЭО-101", "01"));
+    TFMain &m = b.open();
+    b.found({1, 2, 3});
+    // Without a click the grid shows the first stand as the one it is on.
+    QCOMPARE(m.DBStend->currentIndex().row(), b.gridRow(1));
+    b.button("BASelectAll")->click();
+    QCOMPARE(b.ticks(1), QString("11111100"));
+
+    // A manual run walks every stand to read its type; the grid stays on stand 1.
+    m.AHand->trigger();
+    QCOMPARE(m.Mode, 3);
+    m.runWindow->close();
+    QCOMPARE(m.DBStend->currentIndex().row(), b.gridRow(1));
+    b.button("BADeSelect")->click();
+    QCOMPARE(b.ticks(1), QString("00000000"));
+    QCOMPARE(b.ticks(3), QString("00000000"));
+
+    m.DBStend->setCurrentIndex(m.DBStend->model()->index(b.gridRow(2), b.dm->ADOTableStend->column("PNameTip")));
+    m.AAutoMistake->trigger();
+    QCOMPARE(m.Mode, 2);
+    m.runWindow->close();
+    b.button("BASelectAll")->click();
+    QCOMPARE(b.ticks(2), QString("11111100"));
+    QCOMPARE(b.ticks(3), QString("00000000"));
     QVERIFY(b.prompts.shown().isEmpty());
 }
 
