@@ -52,8 +52,8 @@ public:
 
     State validate(QString &input, int &) const override
     {
-        if (input.isEmpty())
-            return Acceptable; // an empty field becomes 0 on leaving it
+        if (input.isEmpty()) // an empty field becomes 0 on leaving it, where 0 may stand
+            return m_min <= 0 && 0 <= m_max ? Acceptable : Intermediate;
         const QString digits = m_decimals > 0 ? QStringLiteral("^-?\\d*(\\.\\d{0,%1})?$").arg(m_decimals)
                                               : QStringLiteral("^-?\\d*$");
         if (!QRegularExpression(digits).match(input).hasMatch() || (input.startsWith(u'-') && m_min >= 0))
@@ -111,6 +111,14 @@ private:
     std::function<void()> m_then;
 };
 
+/// The value of a field; nothing when it is empty or not (yet) a number.
+std::optional<double> number(const QString &text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? std::optional(v) : std::nullopt;
+}
+
 struct HandField
 {
     QLineEdit *TFTest::*edit;
@@ -120,18 +128,54 @@ struct HandField
     double min, max;
 };
 
+// Voltage, current, their percentages, the angle, the times and the upper tolerance are
+// magnitudes: none of them is negative, so none reaches a frame with a sign.
 const HandField HandFields[] = {
-    {&TFTest::DBVoltage, "DBVoltage", "PVoltage", 1, -NoLimit, NoLimit},
-    {&TFTest::DBperVoltage, "DBperVoltage", "PPerU", 1, -NoLimit, MaxPercentU},
-    {&TFTest::DBTok, "DBTok", "PTok", 3, -NoLimit, 120},
-    {&TFTest::DBPerTok, "DBPerTok", "PPerI", 1, -NoLimit, MaxPercentI},
-    {&TFTest::DBAngle, "DBAngle", "PAngle", 0, -NoLimit, 360},
-    {&TFTest::DBTimeM, "DBTimeM", "PTimeM", 0, -NoLimit, 300},
-    {&TFTest::DBTimeS, "DBTimeS", "PTimeS", 0, -NoLimit, 60},
-    {&TFTest::DBDop, "DBDop", "PDop", 1, -NoLimit, 100},
+    {&TFTest::DBVoltage, "DBVoltage", "PVoltage", 1, 0, NoLimit},
+    {&TFTest::DBperVoltage, "DBperVoltage", "PPerU", 1, 0, MaxPercentU},
+    {&TFTest::DBTok, "DBTok", "PTok", 3, 0, 120},
+    {&TFTest::DBPerTok, "DBPerTok", "PPerI", 1, 0, MaxPercentI},
+    {&TFTest::DBAngle, "DBAngle", "PAngle", 0, 0, 360},
+    {&TFTest::DBTimeM, "DBTimeM", "PTimeM", 0, 0, 300},
+    {&TFTest::DBTimeS, "DBTimeS", "PTimeS", 0, 0, 60},
+    {&TFTest::DBDop, "DBDop", "PDop", 1, 0, 100},
     {&TFTest::DBDopMin, "DBDopMin", "PDopMin", 1, -100, NoLimit},
     {&TFTest::DBFreg, "DBFreg", "PFreq", 1, 47.5, 63},
 };
+
+/// The record made on first use. A field the stored record lacks, or holds beyond the
+/// field's limits, gets its value from here when the panel is shown: a new database leaves
+/// δmin empty, and an empty δmin would judge every meter with a negative error as failed
+/// against δmax 1 %; a frequency has no 0 to fall back on.
+FieldValues defaultHand()
+{
+    return {{QStringLiteral("PPerU"), 100.0}, {QStringLiteral("PPerI"), 100.0}, {QStringLiteral("PKM"), 1.0},
+            {QStringLiteral("PLC"), 0},       {QStringLiteral("PDop"), 1.0},    {QStringLiteral("PDopMin"), -1.0},
+            {QStringLiteral("PTimeM"), 0},    {QStringLiteral("PTimeS"), 10},   {QStringLiteral("PFreq"), 50.0}};
+}
+
+bool withinLimits(const HandField &f, double v)
+{
+    return v >= f.min && v <= f.max;
+}
+
+/// Why a field's text cannot stand: not a number, or the field's limits.
+QString limitsText(const HandField &f, const QString &text)
+{
+    if (!text.isEmpty() && !number(text))
+        return QStringLiteral("числом");
+    if (f.max < NoLimit)
+        return QStringLiteral("от %1 до %2").arg(UTools::FloatToWire(f.min), UTools::FloatToWire(f.max));
+    return QStringLiteral("не меньше %1").arg(UTools::FloatToWire(f.min));
+}
+
+const HandField *handFieldOf(const QString &field)
+{
+    for (const HandField &f : HandFields)
+        if (field == QLatin1String(f.field))
+            return &f;
+    return nullptr;
+}
 
 const HandField &handField(const TFTest &t, const QLineEdit *edit)
 {
@@ -144,14 +188,6 @@ const HandField &handField(const TFTest &t, const QLineEdit *edit)
 QString fixed(double v, int decimals)
 {
     return QString::number(UTools::RoundHalfEven(v, decimals), 'f', decimals);
-}
-
-/// The value of a field; nothing when it is empty or not (yet) a number.
-std::optional<double> number(const QString &text)
-{
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok ? std::optional(v) : std::nullopt;
 }
 
 bool focused(const QWidget *w)
@@ -179,6 +215,34 @@ void addRow(QGroupBox *box, const QString &caption, QWidget *control, const QStr
     }
     control->setAccessibleName(accessible.isEmpty() ? caption : accessible);
     grid->addWidget(control, row, 1);
+}
+
+/// Shows the stored value of a field; empty when the record holds none the field can take
+/// (a value stored before the field had its limits).
+void showStoredHandField(TFTest &t, const HandField &f, const TableDataSet &hand)
+{
+    QLineEdit *edit = t.*f.edit;
+    const QVariant v = hand.value(0, QString::fromLatin1(f.field));
+    if (v.isNull() || !withinLimits(f, v.toDouble()))
+        edit->clear();
+    else
+        t.showHandField(edit, v.toDouble());
+}
+
+/// Whether every field holds a value it may. A start does not go ahead otherwise (a
+/// frequency "5" still being typed, a current computed beyond its limit): the first such
+/// field is named to the operator with its limits, and nothing is sent.
+bool fieldsHold(const TFTest &t, Prompts &prompts)
+{
+    for (const HandField &f : HandFields) {
+        const QLineEdit *edit = t.*f.edit;
+        if (edit->hasAcceptableInput())
+            continue;
+        prompts.warning(Caption, QStringLiteral("Значение поля «%1» должно быть %2.")
+                                     .arg(edit->accessibleName(), limitsText(f, edit->text())));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -288,27 +352,20 @@ void TFTest::HandFormShow()
 {
     TableDataSet *hand = m_dm.ADOHand;
     if (hand->rowCount() == 0) {
-        const QString e = hand->append({{QStringLiteral("PPerU"), 100.0},
-                                        {QStringLiteral("PPerI"), 100.0},
-                                        {QStringLiteral("PKM"), 1.0},
-                                        {QStringLiteral("PLC"), 0},
-                                        {QStringLiteral("PDop"), 1.0},
-                                        {QStringLiteral("PTimeM"), 0},
-                                        {QStringLiteral("PTimeS"), 10},
-                                        {QStringLiteral("PFreq"), 50.0}});
-        if (!e.isEmpty()) {
+        if (const QString e = hand->append(defaultHand()); !e.isEmpty()) {
             m_prompts.error(QStringLiteral("Ошибка"), e);
             return;
         }
     }
     hand->setCurrentRow(0);
-    for (const HandField &f : HandFields) {
-        const QVariant v = hand->value(0, QString::fromLatin1(f.field));
-        if (v.isNull())
-            (this->*f.edit)->clear();
-        else
-            showHandField(this->*f.edit, v.toDouble());
+    for (const auto &[field, value] : defaultHand()) {
+        const QVariant v = hand->value(0, field);
+        const HandField *f = handFieldOf(field);
+        if (v.isNull() || (f && !withinLimits(*f, v.toDouble())))
+            hand->setValue(0, field, value); // posted with the record (AHandPost)
     }
+    for (const HandField &f : HandFields)
+        showStoredHandField(*this, f, *hand);
     const QVariant km = hand->value(0, QStringLiteral("PKM"));
     DBKm->setEditText(km.isNull() ? QString() : QString::number(km.toDouble()));
     DBLC->setCurrentIndex(qBound(0, hand->value(0, QStringLiteral("PLC")).toInt(), 2));
@@ -332,30 +389,37 @@ void TFTest::AHandPost()
 
 void TFTest::ZeroEmptyManualFields()
 {
-    for (QLineEdit *edit : {DBVoltage, DBTok, DBperVoltage, DBPerTok, DBAngle, DBFreg, DBDop, DBDopMin, DBTimeM,
-                            DBTimeS})
-        if (edit->text().isEmpty())
+    for (const HandField &f : HandFields) {
+        QLineEdit *edit = this->*f.edit;
+        if (!edit->text().isEmpty())
+            continue;
+        if (withinLimits(f, 0))
             edit->setText(QStringLiteral("0"));
+        else
+            showStoredHandField(*this, f, *m_dm.ADOHand); // no 0 Hz: the frequency keeps its value
+    }
     if (DBKm->currentText().isEmpty())
         DBKm->setEditText(QStringLiteral("0"));
 }
 
 void TFTest::DBVoltageExit()
 {
-    // A value left short of its range (a frequency "5") goes back to the stored one.
+    // A value the field cannot hold (a frequency "5", a current computed beyond its limit)
+    // goes back to the stored one.
     for (const HandField &f : HandFields) {
         QLineEdit *edit = this->*f.edit;
         if (edit->hasAcceptableInput())
             continue;
-        const QVariant v = m_dm.ADOHand->value(0, QString::fromLatin1(f.field));
-        if (v.isNull())
-            edit->clear();
-        else
-            showHandField(edit, v.toDouble());
-        const bool range = f.min > -NoLimit && f.max < NoLimit;
-        m_prompts.warning(Caption, range ? QStringLiteral("Значение должно быть от %1 до %2")
-                                               .arg(UTools::FloatToWire(f.min), UTools::FloatToWire(f.max))
-                                         : QStringLiteral("Значение должно быть числом"));
+        const QString reason = limitsText(f, edit->text());
+        showStoredHandField(*this, f, *m_dm.ADOHand);
+        if (edit == DBTok) {
+            // The refused current came from %I: %I follows the current put back, so the
+            // next showing does not compute the refused current again.
+            const double inom = m_dm.ADOTipF->currentValue(QStringLiteral("PInom")).toDouble();
+            if (inom != 0)
+                showHandField(DBPerTok, number(DBTok->text()).value_or(0) * 100 / inom);
+        }
+        m_prompts.warning(Caption, QStringLiteral("Значение должно быть ") + reason);
     }
     ZeroEmptyManualFields();
 }
@@ -474,6 +538,9 @@ void TFTest::programManualSource(int priority, bool u, bool i, bool f, bool angl
 
 void TFTest::StartManualMeasurement()
 {
+    ZeroEmptyManualFields();
+    if (!fieldsHold(*this, m_prompts))
+        return;
     TransEngine &engine = *m_main.engine;
     engine.ClearTrans();
     const double current = DBTok->text().toDouble();
@@ -507,6 +574,9 @@ void TFTest::StartManualMeasurement()
 
 void TFTest::ApplySourceControl()
 {
+    ZeroEmptyManualFields();
+    if (!fieldsHold(*this, m_prompts))
+        return;
     const double current = DBTok->text().toDouble();
     if (m_main.ResourceExhausted && current > ResourceCurrentLimit)
         return;

@@ -82,8 +82,13 @@ private slots:
     void powerFactorNotANumberIsRefused();
     void limitsRefuseTyping();
     void zeroEmptyManualFields();
+    void emptiedFrequencyKeepsItsValue();
+    void currentBeyondItsLimitIsPutBack();
     void defaultRecord();
+    void recordIsCompletedAndKeptInLimits();
     void startManualMeasurement();
+    void startRefusesAValueTheFieldCannotHold_data();
+    void startRefusesAValueTheFieldCannotHold();
     void startRefusesCurrentAboveImax();
     void sourceControlSendsChangedGroups();
     void toleranceFromPanel();
@@ -216,6 +221,10 @@ void TstManualEntry::limitsRefuseTyping()
         {t.DBperVoltage, "121", "12"}, {t.DBPerTok, "1501", "150"}, {t.DBAngle, "361", "36"},
         {t.DBTimeS, "61", "6"},        {t.DBDop, "100.5", "100."},    {t.DBDopMin, "-101", "-10"},
         {t.DBVoltage, "1.25", "1.2"},  {t.DBTok, "1.2345", "1.234"},  {t.DBFreg, "64", "6"},
+        // Only δmin may be negative.
+        {t.DBVoltage, "-220", "220"},  {t.DBperVoltage, "-50", "50"},  {t.DBTok, "-5", "5"},
+        {t.DBPerTok, "-100", "100"},   {t.DBAngle, "-60", "60"},       {t.DBTimeM, "-1", "1"},
+        {t.DBDop, "-1", "1"},          {t.DBDopMin, "-1.5", "-1.5"},
     };
     for (const auto &c : cases) {
         b.type(c.edit, QString::fromLatin1(c.typed));
@@ -241,10 +250,52 @@ void TstManualEntry::zeroEmptyManualFields()
     // Leaving a field runs it.
     t.DBFreg->setFocus();
     t.DBDop->setFocus();
+    // There is no 0 Hz: the frequency keeps its stored value.
     for (QLineEdit *f : fields)
-        QVERIFY2(f->text() == (f == t.DBTimeS ? "10" : "0"), qPrintable(f->objectName()));
+        QVERIFY2(f->text() == (f == t.DBTimeS ? "10" : f == t.DBFreg ? "50.0" : "0"), qPrintable(f->objectName()));
     QCOMPARE(t.DBKm->currentText(), QStringLiteral("0"));
     QCOMPARE(b.stored("PVoltage"), QVariant(0.0));
+    QCOMPARE(b.stored("PFreq").toDouble(), 50.0);
+}
+
+void TstManualEntry::emptiedFrequencyKeepsItsValue()
+{
+    Bench b;
+    TFTest &t = b.run();
+    b.type(t.DBFreg, QStringLiteral("55"));
+    b.type(t.DBFreg, QString());
+    QCOMPARE(b.stored("PFreq").toDouble(), 55.0);
+    t.DBDop->setFocus();
+    QCOMPARE(t.DBFreg->text(), QStringLiteral("55.0"));
+    QCOMPARE(b.prompts.texts(), QStringList{QStringLiteral("Значение должно быть от 47.5 до 63")});
+    // Once put back, leaving other fields says nothing more.
+    b.type(t.DBTimeS, QStringLiteral("5"));
+    t.DBDop->setFocus();
+    QCOMPARE(b.prompts.shown().size(), 1);
+
+    // Emptied and started without leaving the field: the stored frequency goes out.
+    b.type(t.DBFreg, QString());
+    t.StartManualMeasurement();
+    QCOMPARE(b.queue().size(), 2);
+    QCOMPARE(b.queue().first().Text, source("1(230.0)2(5.000)5(55.0)4(0)"));
+    QCOMPARE(b.main->SetF, 55.0);
+}
+
+void TstManualEntry::currentBeyondItsLimitIsPutBack()
+{
+    Bench b(QStringLiteral("СЭБ-2")); // Inom 10 A: 1500 % is 150 A, beyond the field's 120 A
+    TFTest &t = b.run();
+    b.type(t.DBPerTok, QStringLiteral("1500"));
+    QCOMPARE(t.DBTok->text(), QStringLiteral("150.000"));
+    t.DBDop->setFocus();
+    QCOMPARE(b.prompts.texts(), QStringList{QStringLiteral("Значение должно быть от 0 до 120")});
+    // The last current the field took ("150" typed: 15 A), with %I following it.
+    QCOMPARE(t.DBTok->text(), QStringLiteral("15.000"));
+    QCOMPARE(t.DBPerTok->text(), QStringLiteral("150.0"));
+    QCOMPARE(b.stored("PTok").toDouble(), 15.0);
+    QCOMPARE(b.stored("PPerI").toDouble(), 150.0);
+    t.DBVoltage->setFocus();
+    QCOMPARE(b.prompts.shown().size(), 1);
 }
 
 void TstManualEntry::defaultRecord()
@@ -259,7 +310,11 @@ void TstManualEntry::defaultRecord()
     QCOMPARE(b.dm->ADOHand->rowCount(), 1);
     QCOMPARE(b.stored("PPerU").toDouble(), 100.0);
     QCOMPARE(b.stored("PTimeS").toInt(), 10);
-    QVERIFY(b.stored("PDopMin").isNull());
+    // A symmetric tolerance, so that a good meter below zero is not painted as failed.
+    QCOMPARE(b.stored("PDopMin").toDouble(), -1.0);
+    QCOMPARE(t.DBDopMin->text(), QStringLiteral("-1.0"));
+    QCOMPARE(t.toleranceMin(), -1.0);
+    QCOMPARE(t.toleranceMax(), 1.0);
     // U and I from the percentages of the СЭО-101: 230 V, 5 A.
     QCOMPARE(t.DBVoltage->text(), QStringLiteral("230.0"));
     QCOMPARE(t.DBTok->text(), QStringLiteral("5.000"));
@@ -273,6 +328,30 @@ void TstManualEntry::defaultRecord()
     QVERIFY(!t.GBTime->isHidden() && !t.GBMistake->isHidden());
     QCOMPARE(t.DBFreg->text(), QStringLiteral("50.0"));
     QVERIFY(t.DBAngle->text().isEmpty());
+}
+
+void TstManualEntry::recordIsCompletedAndKeptInLimits()
+{
+    // A record as a new database makes it (no δmin), and values stored before the fields
+    // refused them: a frequency left empty, a negative %I and angle.
+    Bench b;
+    b.run().hide();
+    QVERIFY(b.dm->ADOHand->post().isEmpty());
+    QSqlQuery(b.dm->database())
+        .exec(QStringLiteral("UPDATE THand SET PDopMin = NULL, PFreq = NULL, PPerI = -100, PAngle = -60"));
+    QVERIFY(b.dm->ADOHand->refresh().isEmpty());
+    b.run().show();
+    TFTest &t = b.run();
+    QCOMPARE(t.DBDopMin->text(), QStringLiteral("-1.0"));
+    QCOMPARE(t.DBFreg->text(), QStringLiteral("50.0"));
+    QCOMPARE(t.DBPerTok->text(), QStringLiteral("100.0"));
+    QCOMPARE(t.DBTok->text(), QStringLiteral("5.000"));
+    QVERIFY(t.DBAngle->text().isEmpty()); // no default: 0 at the start
+    QCOMPARE(b.stored("PDopMin").toDouble(), -1.0);
+    QCOMPARE(b.stored("PFreq").toDouble(), 50.0);
+    t.StartManualMeasurement();
+    QCOMPARE(b.queue().first().Text, source("1(230.0)2(5.000)5(50.0)4(0)"));
+    QVERIFY(b.prompts.shown().isEmpty());
 }
 
 void TstManualEntry::startManualMeasurement()
@@ -306,6 +385,39 @@ void TstManualEntry::startManualMeasurement()
     QCOMPARE(b.main->SetAngle, 120);
     QVERIFY(t.PollEnabled);
     QCOMPARE(t.GridTest->popupMenu(), t.PMSbros);
+}
+
+// A text the field cannot hold, as it stands when the start comes: mid-typing, or computed.
+void TstManualEntry::startRefusesAValueTheFieldCannotHold_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("frequency being typed") << "DBFreg" << "5" << "Значение поля «F, Гц» должно быть от 47.5 до 63.";
+    QTest::newRow("current beyond its limit") << "DBTok" << "150.000" << "Значение поля «I, А» должно быть от 0 до 120.";
+    QTest::newRow("negative current") << "DBTok" << "-5" << "Значение поля «I, А» должно быть от 0 до 120.";
+    QTest::newRow("voltage not a number") << "DBVoltage" << "." << "Значение поля «U, В» должно быть числом.";
+    QTest::newRow("δmin not a number") << "DBDopMin" << "-" << "Значение поля «δ,%min» должно быть числом.";
+}
+
+void TstManualEntry::startRefusesAValueTheFieldCannotHold()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Bench b;
+    TFTest &t = b.run();
+    t.findChild<QLineEdit *>(field)->setText(text);
+    b.main->engine->AddTrans({trProbe, {}, 1, 500});
+    const QList<TTrans> before = b.queue();
+    t.StartManualMeasurement();
+    QCOMPARE(b.queue(), before);
+    QCOMPARE(b.prompts.texts(), QStringList{message});
+    QCOMPARE(b.main->SetI, -1.0);
+    t.ApplySourceControl();
+    QCOMPARE(b.queue(), before);
+    QCOMPARE(b.prompts.texts(), (QStringList{message, message}));
+    QCOMPARE(b.main->SetF, -1.0);
 }
 
 void TstManualEntry::startRefusesCurrentAboveImax()
