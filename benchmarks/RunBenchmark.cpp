@@ -1,16 +1,19 @@
 #include "benchmarks/RunBenchmark.h"
 
 #include "bench/data/TDM.h"
+#include "bench/run/PointPlan.h"
 #include "bench/run/TFTest.h"
 #include "bench/shell/MainConfig.h"
 #include "bench/shell/TFMain.h"
 #include "common/DatabaseInit.h"
+#include "sim/SimSource.h"
 #include "tests/fixtures/ControllerWindow.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -46,11 +49,60 @@ qint64 addTest(QSqlDatabase db)
     return id;
 }
 
+/// The shortest time the test plan allows: per point the source's settle time, then the
+/// readings asked for, each taking a measurement period or the slowest meter's pulse period
+/// when that is longer.
+double planSeconds(const fixtures::ControllerWindow &w)
+{
+    const bench::TableDataSet &points = *w.dm->ADOTestBuf;
+    const double constant = bench::plan::TimingConstant(w.main->Stands, w.main->countStend());
+    double total = 0;
+    for (int row = 0; row < points.rowCount(); ++row) {
+        const auto v = [&](const char *field) { return points.value(row, QString::fromLatin1(field)).toDouble(); };
+        const int period = int(v("PTimeM")) * 60 + int(v("PTimeS"));
+        const int pulse = bench::plan::PulsePeriod(constant, v("PI"), v("PU"), v("PKM"));
+        total += double(sim::SimSource::SettleMs) / 1000 + v("PCountMeasure") * std::max(period, pulse);
+    }
+    return total;
+}
+
 double peakRssMb()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
+}
+
+/// Runs the verification the window is set up for to its end; the virtual seconds it took, or
+/// a negative figure when it did not end.
+double runToEnd(fixtures::ControllerWindow &w)
+{
+    const qint64 start = w.scheduler.nowMs();
+    w.main->runWindow->AGo->trigger();
+    while (!w.prompts.texts().contains(QStringLiteral("Тест завершен")) && w.scheduler.nowMs() - start < VirtualLimitMs)
+        w.scheduler.advance(1000);
+    if (!w.prompts.texts().contains(QStringLiteral("Тест завершен"))) {
+        std::fprintf(stderr, "the verification did not reach its end: %s\n", qPrintable(w.prompts.texts().join(" | ")));
+        return -1;
+    }
+    return double(w.scheduler.nowMs() - start) / 1000.0;
+}
+
+/// The demo bench (three stands of six meters) through the error points of the demo's
+/// class-1 test: how close a small bench comes to its plan.
+bool demoRun()
+{
+    fixtures::ControllerWindow w(QStringLiteral("benchmarkdemo"));
+    w.openOnDemoBench(true);
+    w.main->AAutoMistake->trigger();
+    const double virtualS = runToEnd(w);
+    if (virtualS < 0)
+        return false;
+    const double planS = planSeconds(w);
+    std::printf("run_demo_virtual: %.0f s\n", virtualS);
+    std::printf("run_demo_plan: %.0f s\n", planS);
+    std::printf("run_demo_overhead: %.1f %%\n", (virtualS / planS - 1) * 100);
+    return true;
 }
 
 } // namespace
@@ -65,8 +117,12 @@ int runVerification()
     QList<int> all;
     for (int n = 1; n <= Stands; ++n) {
         all << n;
-        for (int p = 1; p <= Positions; ++p)
-            w.simulator.stand(n).setValue(p, QStringLiteral("0.1"));
+        // Meters that give one error value a measurement period, as real ones do.
+        for (int p = 1; p <= Positions; ++p) {
+            sim::MeterModel model;
+            model.error = 0.1;
+            w.simulator.stand(n).setMeter(p, model);
+        }
     }
     w.simulator.setPresentStands(all);
     const qint64 test = addTest(w.dm->database());
@@ -82,14 +138,14 @@ int runVerification()
     bench::TFMain &m = w.openOnSimulator();
     w.probeAndTickAll(20000);
     m.AAutoMistake->trigger();
-    const qint64 start = w.scheduler.nowMs();
-    m.runWindow->AGo->trigger();
-    while (!w.prompts.texts().contains(QStringLiteral("Тест завершен")) && w.scheduler.nowMs() - start < VirtualLimitMs)
-        w.scheduler.advance(1000);
-    const bool ended = w.prompts.texts().contains(QStringLiteral("Тест завершен"));
+    const double virtualS = runToEnd(w);
+    const bool ended = virtualS >= 0;
 
     std::printf("run_wall: %.2f s\n", double(wall.nsecsElapsed()) / 1e9);
-    std::printf("run_virtual: %.0f s\n", double(w.scheduler.nowMs() - start) / 1000.0);
+    const double planS = planSeconds(w);
+    std::printf("run_virtual: %.0f s\n", virtualS);
+    std::printf("run_plan: %.0f s\n", planS);
+    std::printf("run_overhead: %.1f %%\n", (virtualS / planS - 1) * 100);
     std::printf("peak_rss: %.1f MB\n", peakRssMb());
     // What the run measured: meters with all their readings, summed over the steps.
     int complete = 0;
@@ -98,9 +154,7 @@ int runVerification()
             for (int p = 1; p <= Positions; ++p)
                 complete += point[std::size_t(n)].Count[std::size_t(p)] >= 3 ? 1 : 0;
     std::printf("readings_complete: %d meters\n", complete);
-    if (!ended)
-        std::fprintf(stderr, "the verification did not reach its end: %s\n", qPrintable(w.prompts.texts().join(" | ")));
-    return ended ? 0 : 1;
+    return ended && demoRun() ? 0 : 1;
 }
 
 } // namespace benchmarks

@@ -113,13 +113,13 @@ void bookRunValue(const StandReplyInput &in, StandReplyContext &run, const Curre
     }
 }
 
-/// Walks the selected positions of the present stands of this point.
+/// Walks the selected positions of the present stands of this point that are still asked.
 template<typename Fn>
 void forEachMeter(const StandReplyInput &in, const PointResults &point, Fn fn)
 {
     for (int n = 1; n <= in.countStend && n <= MaxStands; ++n) {
         const TStend &stand = in.stands[std::size_t(n)];
-        if (!stand.Present)
+        if (!stand.Present || (in.skippedStands && in.skippedStands->contains(n)))
             continue;
         for (int p = 1; p <= in.countCH && p <= MaxPositions; ++p)
             if (stand.Channel[std::size_t(p)])
@@ -142,6 +142,8 @@ void endPointEarly(const StandReplyInput &in, StandReplyContext &run, const Curr
     }
     if (in.mode != 2 || point.kind != 0)
         return;
+    // Meters that gave nothing do not hold the point (they fail it); a stand given up at it
+    // neither.
     bool done = false;
     if (point.countMeasure >= 2) {
         double sum = 0;

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -68,6 +69,8 @@ struct StandReplyInput
     int sensThreshold = 0; ///< RGsens: 0 or 1
     const StandArray &stands;
     ResultsBuffer &results;
+    /// Stands given up for the rest of the point (they answer nothing more at it).
+    const QSet<int> *skippedStands = nullptr;
 };
 
 /// The data reply of stand `stand` (1..10).

@@ -34,6 +34,11 @@ public:
     static constexpr int DogStendMs = 3000;     ///< TDogStend: reply time of probes
     static constexpr int AckPauseMs = 100;      ///< after a stand's acknowledgement, a retry, a reset
     static constexpr int StopAllPauseMs = 1000; ///< after the stop-all command
+    /// The source readings that wait for a programmed source to settle: after the point's
+    /// frames, before the polls.
+    static constexpr int SettleReadPriority = 98;
+    /// Markers done in one tick at most before the tick is left to the next.
+    static constexpr int MarkersPerTick = 8;
 
     /// Why LinkError is called.
     enum LinkFault { Refused = 0, NoReply = 1 };
@@ -90,6 +95,9 @@ public:
     SchedulerTimer *const TDogStend; ///< probe watchdog, 3000 ms
 
 private:
+    /// Does the current transaction: true when something went on the line (or a wait began),
+    /// false for a marker, done at once.
+    bool pumpOne();
     /// Runs `then` after `ms`, the engine paused meanwhile.
     void pauseThen(int ms, std::function<void()> then);
     void send(const QByteArray &frame);

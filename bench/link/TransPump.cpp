@@ -96,66 +96,77 @@ void TransEngine::PumpTrans()
     // (an unexpected reply stopped TDog), so the request goes out again.
     if (Frame.Busy && !TDog->isActive() && !TDogStend->isActive())
         Frame.Busy = false;
-    if (Frame.Busy)
-        return;
-    if (Frame.CurTrans.Priority < 0)
-        NextTrans();
-    if (Frame.CurTrans.Priority < 0)
-        return;
+    // Markers need no line, so they do not hold the tick: up to a few of them are done before
+    // the request that follows goes out in the same tick.
+    for (int step = 0; step < MarkersPerTick; ++step) {
+        if (Frame.Busy || paused())
+            return;
+        if (Frame.CurTrans.Priority < 0)
+            NextTrans();
+        if (Frame.CurTrans.Priority < 0 || pumpOne())
+            return;
+    }
+}
 
+bool TransEngine::pumpOne()
+{
     const TTrans t = Frame.CurTrans; // markers below move the queue on
     switch (t.Kind) {
     case trSourceRead:
         sendWatched(frames::sourceRead());
-        break;
+        return true;
     case trProbe:
         TDogStend->start(); // restarted for every probe
         Frame.Busy = true;
         send(frames::probe(t.Address));
-        break;
+        return true;
     case trProbeDone:
         m_host.probeDone(StandFound);
         NextTrans();
-        break;
+        return false;
     case trStandSetup:
     case trSourceProgram:
         sendWatched(t.Text);
-        break;
+        return true;
     case trMeterSetup:
         // In the automatic modes the point's countdown runs from its meter setup.
         if (const int mode = m_host.mode(); mode == 1 || mode == 2)
             m_host.meterSetupSent();
         sendWatched(t.Text);
-        break;
+        return true;
     case trStopAll:
         // Nobody answers the stop; the bench is given a second before anything follows.
         send(frames::stopAll());
         NextTrans();
         pauseThen(StopAllPauseMs, {});
-        break;
+        return true;
     case trSourceOff:
         sendWatched(frames::sourceOff());
-        break;
+        return true;
     case trStandPoll:
-        if (m_host.pollEnabled())
+        if (m_host.pollEnabled()) {
             sendWatched(frames::standPoll(t.Address));
-        else
-            NextTrans(); // the run window is not collecting: the poll is dropped
-        break;
+            return true;
+        }
+        NextTrans(); // the run window is not collecting: the poll is dropped
+        return false;
     case trStandReset:
         sendWatched(frames::standReset(t.Address));
-        break;
+        return true;
     case trStandCommand:
         sendWatched(frames::standCommand(t.Address, t.Text));
-        break;
+        return true;
     case trTestStep:
         m_host.testStep();
         NextTrans();
-        break;
+        return false;
     case trSourceSettled:
+        // The source is read at once, and again until it reads clean, so the meter frames
+        // follow the settle without waiting for the periodic reading.
         Frame.SourceSettled = true;
+        AddTrans({trSourceRead, {}, frames::SourceAddress, SettleReadPriority});
         NextTrans();
-        break;
+        return false;
     case trPollCycle: {
         // Each present stand once, after everything of higher priority, then the cycle again.
         const int count = std::min(m_host.countStend(), MaxStands);
@@ -166,12 +177,13 @@ void TransEngine::PumpTrans()
         }
         AddTrans({trPollCycle, {}, 0, 30});
         NextTrans();
-        break;
+        // A cycle with nobody to poll would only find itself again.
+        return Frame.CurTrans.Kind == trPollCycle;
     }
     default:
         // A Kind the pump does not know would sit in CurTrans for ever and stop the link.
         NextTrans();
-        break;
+        return false;
     }
 }
 

@@ -194,7 +194,9 @@ void TFMain::setLinkMenusEnabled(bool enabled)
 
 void TFMain::parseStandReply(int stand, const QByteArray &reply)
 {
-    ParseStandReply(stand, reply, StandReplyInput{Mode, countStend(), countCH(), sensThreshold(), Stands, Results},
+    ParseStandReply(stand, reply,
+                    StandReplyInput{Mode, countStend(), countCH(), sensThreshold(), Stands, Results,
+                                    &engine->Frame.SkippedStands},
                     *runWindow);
 }
 

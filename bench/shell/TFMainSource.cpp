@@ -144,6 +144,10 @@ void TFMain::ShowSourceState()
     if (status == 0 && engine->Frame.SourceSettled) {
         engine->Frame.SourceSettled = false;
         engine->SendMeterFrames();
+    } else if (engine->Frame.SourceSettled && !(status & OverloadBits)) {
+        // Still settling: read again right away. An overload is read at the usual pace, as
+        // its reaction counts the readings.
+        engine->AddTrans({trSourceRead, {}, 1, TransEngine::SettleReadPriority});
     }
     overloadReaction();
 }

@@ -297,7 +297,8 @@ void TstProbe::standAnsweringTwiceMovesTheQueueOnOnce()
     b.engine.AddTrans({trStandSetup, setup2, frames::standAddress(2), 148});
     b.engine.AddTrans({trSourceSettled, {}, 0, 99});
     b.run(1000);
-    QCOMPARE(b.requests(), (QList<QByteArray>{setup1, setup2}));
+    // Then the settled source is read at once.
+    QCOMPARE(b.requests(), (QList<QByteArray>{setup1, setup2, frames::sourceRead()}));
     QVERIFY(b.engine.Frame.SourceSettled);
     QVERIFY(b.idle());
     QVERIFY(b.prompts.shown().isEmpty());
@@ -334,7 +335,7 @@ void TstProbe::replyOutsideAnExchangeIsIgnored()
         b.simulator.stand(1).addReading(3, 0.5);
         b.simulator.faults().add({sim::FaultKind::DoubleReply, 1, '?', 1});
         b.engine.AddTrans(PollCycle);
-        b.run(650); // cycle, poll of stand 1, poll of stand 2
+        b.run(450); // cycle and poll of stand 1, poll of stand 2
         QCOMPARE(b.requests(), (QList<QByteArray>{frames::standPoll(2), frames::standPoll(3)}));
         QCOMPARE(b.calls().count("stand 1"), 1);
     }

@@ -84,22 +84,23 @@ void TstTransPump::oneRequestPerTickAndNothingInsideAWait()
     for (int n = 1; n <= 3; ++n)
         b.engine.AddTrans({trStandSetup, setup(n), frames::standAddress(n), 150 - n});
 
-    // Markers take a tick each and send nothing; the first setup goes out on the tick after.
-    b.runTo(790);
+    // Markers need no line and do not hold the tick: the first setup goes out on the first
+    // tick after them.
+    b.runTo(390);
     QCOMPARE(b.host.calls, QStringList{"testStep"});
     QVERIFY(b.engine.Frame.SourceSettled);
-    QCOMPARE(b.sent, (QList<Sent>{{600, setup(1)}}));
+    QCOMPARE(b.sent, (QList<Sent>{{200, setup(1)}}));
 
     // Acknowledged just before a tick: the tick falls into the 100 ms wait. It must neither
     // send the acknowledged setup again nor the next one.
     b.receive(ack('2'));
     QVERIFY(b.engine.paused());
-    b.runTo(1000);
-    QCOMPARE(b.sent, (QList<Sent>{{600, setup(1)}, {1000, setup(2)}}));
+    b.runTo(790);
+    QCOMPARE(b.sent, (QList<Sent>{{200, setup(1)}, {600, setup(2)}}));
 
     b.receive(ack('3'));
-    b.runTo(1400);
-    QCOMPARE(b.sent, (QList<Sent>{{600, setup(1)}, {1000, setup(2)}, {1200, setup(3)}}));
+    b.runTo(1200);
+    QCOMPARE(b.sent, (QList<Sent>{{200, setup(1)}, {600, setup(2)}, {1000, setup(3)}}));
     QVERIFY(b.engine.Frame.Busy);
 }
 
@@ -143,8 +144,9 @@ void TstTransPump::pollCyclePollsPresentStandsOverAndOver()
     QCOMPARE(b.engine.Frame.TransQueue,
              (QList<TTrans>{{trPollCycle, {}, 0, 30}, {trStandPoll, {}, 4, 47}}));
 
-    // Every request answered at once: stand 1, stand 3, the cycle again (a tick of its
-    // own), and so on; a source reading queued meanwhile goes before the polls still queued.
+    // Every request answered at once: stand 1, stand 3, the cycle again (in the tick of the
+    // poll after it), and so on; a source reading queued meanwhile goes before the polls
+    // still queued (the one taken on already goes first).
     for (int tick = 2; tick <= 9; ++tick) {
         b.runTo(200 * tick);
         if (b.engine.Frame.Busy)
@@ -156,7 +158,8 @@ void TstTransPump::pollCyclePollsPresentStandsOverAndOver()
     for (const Sent &s : b.sent)
         requests << s.bytes;
     QCOMPARE(requests, (QList<QByteArray>{frames::standPoll(2), frames::standPoll(4), frames::standPoll(2),
-                                          frames::sourceRead(), frames::standPoll(4), frames::standPoll(2)}));
+                                          frames::standPoll(4), frames::sourceRead(), frames::standPoll(2),
+                                          frames::standPoll(4), frames::standPoll(2)}));
 
     // While the run window is not collecting, the cycle goes on but its polls are dropped unsent.
     b.host.poll = false;
@@ -200,7 +203,9 @@ void TstTransPump::everyKind_data()
     QTest::newRow("10 stand reset") << 10 << 4 << B() << 0 << true << B("4") + soh + "V" + etx + nul << "TDog" << QStringList() << true;
     QTest::newRow("11 stand command") << 11 << 3 << soh + "W12" + etx + nul << 0 << true << B("3") + soh + "W12" + etx + nul << "TDog" << QStringList() << true;
     QTest::newRow("12 test step") << 12 << 0 << B() << 0 << true << B() << "" << QStringList{"testStep"} << false;
-    QTest::newRow("13 source settled") << 13 << 0 << B() << 0 << true << B() << "" << QStringList{"SourceSettled"} << false;
+    // The settled source is read at once, in the same tick.
+    QTest::newRow("13 source settled") << 13 << 0 << B() << 0 << true << B("1?") + etx + nul << "TDog"
+                                       << QStringList{"SourceSettled"} << false;
     QTest::newRow("6 unknown") << 6 << 0 << B() << 0 << true << B() << "" << QStringList() << false;
 }
 
