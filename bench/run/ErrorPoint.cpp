@@ -98,11 +98,11 @@ bool TFTest::RunErrorPoint()
     if (switchingOff && m_awaitingSwitchOff) {
         // The source's acknowledgement of the switch-off empties the queue: the point's
         // frames go out after it, however soon the box was closed.
-        const int generation = RunGeneration, point = currentPoint().number;
-        m_afterSwitchOff = [this, generation, point, queueFrames] {
-            if (generation == RunGeneration && currentPoint().number == point)
+        const int point = currentPoint().number;
+        m_afterSwitchOff = Run.guard([this, point, queueFrames] {
+            if (currentPoint().number == point)
                 queueFrames();
-        };
+        });
     } else {
         queueFrames();
     }

@@ -72,6 +72,9 @@ void TFTest::AGoExecute()
         AStop->setEnabled(true);
         return;
     case 3:
+        if (!Run.running())
+            Run.start();
+        Run.enter(RunState::Phase::Measuring); // polled continuously, no countdown
         AGo->setEnabled(true);
         AStop->setEnabled(true);
         GBParam->setEnabled(true);
@@ -81,7 +84,7 @@ void TFTest::AGoExecute()
         return;
     case 1:
         if (!AStop->isEnabled()) { // a new run
-            ++RunGeneration;
+            Run.start();
             ResetAllResults();
             BReport->setEnabled(false);
             ADateinBase->setEnabled(false);
@@ -99,7 +102,7 @@ void TFTest::AGoExecute()
             return;
         }
         if (!AStop->isEnabled()) { // a new run, from the first point
-            ++RunGeneration;
+            Run.start();
             m_dm.ADOTestBuf->setCurrentRow(0);
             ResetAllResults();
             BReport->setEnabled(false);
@@ -146,6 +149,7 @@ bool TFTest::RunPoint()
     m_main.engine->Frame.SkippedStands.clear(); // a stand given up at the last point is asked again
     m_afterSwitchOff = {};                      // a point waiting for a switch-off is left
     PointDone = false;
+    Run.enter(RunState::Phase::Settling);
     const TableDataSet &points = *m_dm.ADOTestBuf;
     const double amps = points.currentValue(QStringLiteral("PI")).toDouble();
     if (m_main.ResourceExhausted && amps > 20)
@@ -256,6 +260,7 @@ void TFTest::TTimeTimer()
 void TFTest::endSpecialPoint(int kind)
 {
     PointDone = true;
+    Run.enter(RunState::Phase::SpecialEnding);
     TTime->stop();
     m_main.engine->ClearTrans();
     const bool registerPoint = kind == 3 || kind == 4;
@@ -283,6 +288,7 @@ void TFTest::endSpecialPoint(int kind)
     }
     CurrentOff();
     EvaluateSpecialTest([this] {
+        Run.enter(RunState::Phase::AwaitingVerdicts);
         GridTest->setPopupMenu(PMFit); // the operator gives each meter its verdict
         AGo->setEnabled(true);
         m_prompts.plain(QString(), QStringLiteral(
@@ -340,7 +346,7 @@ void TFTest::StopOnLinkFault()
 
 void TFTest::stopRun(bool switchOff)
 {
-    ++RunGeneration; // whatever the run posted before is void now
+    Run.stop(); // whatever the run posted before is void now
     if (m_main.Mode == 1 || m_main.Mode == 2) {
         MarkMissingReadings();
         ShowConclusions();
@@ -373,6 +379,7 @@ void TFTest::StopAtEnd()
     if (m_main.Mode != 2)
         return;
     AStopExecute();
+    Run.finish();
     m_main.TestDone = true;
 }
 

@@ -92,6 +92,7 @@ bool TFTest::RunCreepOrCounter()
         GridTest->setEditTriggers(QAbstractItemView::AllEditTriggers);
         ZeroTestGrid();
         AStop->setEnabled(true);
+        Run.enter(RunState::Phase::AwaitingReadings);
         m_prompts.plain(QString(), QStringLiteral("Введите значения счетных устройств и нажмите кнопку \"Далее\"."));
         return true;
     }
@@ -212,14 +213,12 @@ void TFTest::CurrentOffKeepVoltage()
 void TFTest::EvaluateSpecialTest(std::function<void()> then)
 {
     const CurrentPoint point = currentPoint();
-    const int generation = RunGeneration;
-    m_scheduler.post(EvaluationGraceMs, [this, point, generation, then = std::move(then)] {
-        if (generation != RunGeneration)
-            return; // the run was stopped (or the window closed) meanwhile
+    // Void once the run was stopped, started again or the window closed meanwhile.
+    m_scheduler.post(EvaluationGraceMs, Run.guard([this, point, then = std::move(then)] {
         judgeSpecialPoint(point);
         if (then)
             then();
-    }, this);
+    }), this);
 }
 
 void TFTest::awaitRegisterVerdicts()

@@ -7,6 +7,7 @@
 
 #include "bench/link/StandReply.h"
 #include "bench/link/TStend.h"
+#include "bench/run/RunState.h"
 #include "bench/run/SourcePanels.h"
 
 #include <QList>
@@ -117,9 +118,8 @@ public:
     void AStopExecute();
     /// The port or the source is gone: the run stops as Stop does, but without a frame.
     void StopOnLinkFault();
-    /// Counts the runs' stops and starts; a continuation posted by a run does nothing once it
-    /// has changed.
-    int RunGeneration = 0;
+    /// The run's life: its phase, and the generation its continuations carry.
+    RunState Run;
     void ANextExecute();
     void APriorExecute();
     void ASelectExecute();

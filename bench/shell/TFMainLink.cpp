@@ -209,6 +209,7 @@ void TFMain::meterSetupSent()
 {
     runWindow->Remaining = runWindow->PointTotal;
     runWindow->TTime->start();
+    runWindow->Run.enter(RunState::Phase::Measuring);
 }
 
 void TFMain::restartPoint()

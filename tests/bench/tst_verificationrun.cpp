@@ -95,9 +95,12 @@ void TstVerificationRun::wholeTestWithWarmUpAndSpecialPoints()
         w.scheduler.advance(1000);
         const QStringList texts = w.prompts.texts();
         for (; answered < texts.size(); ++answered) {
-            if (texts.at(answered) == readings)
+            if (texts.at(answered) == readings) {
+                QCOMPARE(run.Run.phase(), RunState::Phase::AwaitingReadings);
                 run.BOK->click();
-            else if (texts.at(answered) == verdicts) {
+                QCOMPARE(run.Run.phase(), RunState::Phase::Settling);
+            } else if (texts.at(answered) == verdicts) {
+                QCOMPARE(run.Run.phase(), RunState::Phase::AwaitingVerdicts);
                 // Continuing moves to the next point (the last one ends the run) and keeps
                 // everything measured so far.
                 const int row = w.dm->ADOTestBuf->currentRow();
@@ -128,6 +131,7 @@ void TstVerificationRun::wholeTestWithWarmUpAndSpecialPoints()
     }
     QCOMPARE(w.prompts.texts(), (QStringList{readings, verdicts, ask, readings, verdicts, ask, "Тест завершен"}));
     qInfo("whole test ended after %lld s of bench time", w.scheduler.nowMs() / 1000);
+    QCOMPARE(run.Run.phase(), RunState::Phase::Finished);
     QVERIFY(!w.simulator.source().outputOn());
     QVERIFY(!m.JOn || !w.simulator.source().outputOn());
 

@@ -1,0 +1,52 @@
+#include "bench/run/RunState.h"
+
+namespace bench {
+
+void RunState::start()
+{
+    ++m_generation;
+    m_phase = Phase::Settling;
+}
+
+void RunState::enter(Phase phase)
+{
+    if (running())
+        m_phase = phase;
+}
+
+void RunState::stop()
+{
+    ++m_generation;
+    if (m_phase != Phase::Finished)
+        m_phase = Phase::Ready;
+}
+
+void RunState::finish()
+{
+    ++m_generation;
+    m_phase = Phase::Finished;
+}
+
+std::function<void()> RunState::guard(std::function<void()> fn) const
+{
+    return [this, generation = m_generation, fn = std::move(fn)] {
+        if (generation == m_generation && fn)
+            fn();
+    };
+}
+
+QString RunState::name(Phase phase)
+{
+    switch (phase) {
+    case Phase::Ready: return QStringLiteral("ready");
+    case Phase::Settling: return QStringLiteral("settling");
+    case Phase::Measuring: return QStringLiteral("measuring");
+    case Phase::SpecialEnding: return QStringLiteral("special point ending");
+    case Phase::AwaitingReadings: return QStringLiteral("awaiting register readings");
+    case Phase::AwaitingVerdicts: return QStringLiteral("awaiting register verdicts");
+    case Phase::Finished: return QStringLiteral("finished");
+    }
+    return {};
+}
+
+} // namespace bench
