@@ -536,22 +536,22 @@ void TFTest::programManualSource(int priority, bool u, bool i, bool f, bool angl
     m_main.engine->AddTrans({trSourceProgram, frames::sourceProgram(program), frames::SourceAddress, priority});
 }
 
-void TFTest::StartManualMeasurement()
+bool TFTest::StartManualMeasurement()
 {
     ZeroEmptyManualFields();
     if (!fieldsHold(*this, m_prompts))
-        return;
+        return false;
     TransEngine &engine = *m_main.engine;
     engine.ClearTrans();
     const double current = DBTok->text().toDouble();
     if (m_main.ResourceExhausted && current > ResourceCurrentLimit)
-        return; // AGo has told the operator
+        return false; // AGo has told the operator
     LTime->setText(QStringLiteral("0:00"));
     LTimeDec->setText(QStringLiteral("0:00"));
     PollEnabled = true;
     if (current > m_dm.ADOTipStend1->currentValue(QStringLiteral("PImax")).toDouble()) {
         m_prompts.error(Caption, OverImax);
-        return;
+        return false;
     }
     GridTest->setPopupMenu(PMSbros);
     ClearTestGrid();
@@ -570,20 +570,21 @@ void TFTest::StartManualMeasurement()
     programManualSource(130, true, true, true, true);
     engine.Frame.MeterCountText = time.toLatin1();
     engine.AddTrans({trSourceSettled, {}, 0, 99});
+    return true;
 }
 
-void TFTest::ApplySourceControl()
+bool TFTest::ApplySourceControl()
 {
     ZeroEmptyManualFields();
     if (!fieldsHold(*this, m_prompts))
-        return;
+        return false;
     const double current = DBTok->text().toDouble();
     if (m_main.ResourceExhausted && current > ResourceCurrentLimit)
-        return;
+        return false;
     PollEnabled = true;
     if (current > m_dm.ADOTipF->currentValue(QStringLiteral("PImax")).toDouble()) {
         m_prompts.error(Caption, OverImax);
-        return;
+        return false;
     }
     const auto change = [](auto &set, auto value) {
         const bool changed = set != value;
@@ -596,6 +597,7 @@ void TFTest::ApplySourceControl()
     const bool f = change(m_main.SetF, DBFreg->text().toDouble());
     if (u || i || f || angle)
         programManualSource(150, u, i, f, angle);
+    return true;
 }
 
 } // namespace bench

@@ -66,12 +66,16 @@ void TFTest::AGoExecute()
     }
     switch (m_main.Mode) {
     case 4:
-        ApplySourceControl();
-        GBParam->setEnabled(true);
-        AGo->setEnabled(true);
-        AStop->setEnabled(true);
+        // A start the fields refuse leaves the window as it was.
+        if (ApplySourceControl()) {
+            GBParam->setEnabled(true);
+            AGo->setEnabled(true);
+            AStop->setEnabled(true);
+        }
         return;
     case 3:
+        if (!StartManualMeasurement())
+            return;
         if (!Run.running())
             Run.start();
         Run.enter(RunState::Phase::Measuring); // polled continuously, no countdown
@@ -80,7 +84,6 @@ void TFTest::AGoExecute()
         GBParam->setEnabled(true);
         GlobalTime->start();
         TotalSeconds = 0;
-        StartManualMeasurement();
         return;
     case 1:
         if (!AStop->isEnabled()) { // a new run

@@ -73,8 +73,9 @@ public:
     // Source programming of the current point, re-issued by the main window after an
     // overload recovery, and the current switched off when the source's resource runs out.
     bool RunPoint();
-    void StartManualMeasurement();
-    void ApplySourceControl();
+    /// False (with the reason told) when the fields refuse the start; nothing is sent then.
+    bool StartManualMeasurement();
+    bool ApplySourceControl();
     void CurrentOff();
     /// BView "Режим посмотра результатов": GridTest shown while it is up, GridView while down.
     void BViewClick();

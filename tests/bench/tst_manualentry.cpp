@@ -431,6 +431,11 @@ void TstManualEntry::startRefusesCurrentAboveImax()
     QCOMPARE(b.prompts.lastText(), QStringLiteral("Внимание! Превышение максимального значения тока для счетчика, тест не может быть продолжен."));
     QCOMPARE(b.prompts.shown().last().caption, QStringLiteral("TK710 v2.0"));
     QCOMPARE(b.main->SetI, -1.0);
+    // GO in manual check, refused the same way, leaves the window as it was.
+    b.main->Mode = 3;
+    t.AGo->trigger();
+    QVERIFY(!t.AStop->isEnabled() && t.AGo->isEnabled() && !t.GlobalTime->isActive());
+    QVERIFY(b.queue().isEmpty());
     b.prompts.clear();
     t.ApplySourceControl();
     QVERIFY(b.queue().isEmpty());
