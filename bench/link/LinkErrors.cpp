@@ -144,9 +144,36 @@ void TransEngine::giveUpStand(int stand, const QString &message)
         Frame.SkippedStands.insert(stand);
         const int address = frames::standAddress(stand);
         Frame.TransQueue.removeIf([address](const TTrans &t) { return t.Address == address; });
-        NextTrans();
+        // The request given up is the current one, unless the operator's Stop let it go and
+        // the switch-off is under way.
+        if (Frame.CurTrans.Priority < 0 || Frame.CurTrans.Address == address)
+            NextTrans();
+        if (Frame.ReportedStands.contains(stand))
+            return;
+        Frame.ReportedStands.insert(stand);
     }
     showLinkError(message);
+}
+
+void TransEngine::AbandonStandRequest()
+{
+    switch (Frame.CurTrans.Kind) {
+    case trStandSetup:
+    case trMeterSetup:
+    case trStandPoll:
+    case trStandReset:
+    case trStandCommand:
+        break;
+    default:
+        return;
+    }
+    if (Frame.CurTrans.Priority < 0)
+        return;
+    TDog->stop();
+    m_link.resetReply();
+    Frame.CurTrans.Priority = -1;
+    Frame.Busy = false;
+    clearCounters();
 }
 
 void TransEngine::retryCurrent()

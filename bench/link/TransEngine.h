@@ -79,6 +79,9 @@ public:
     /// runs `then` (the rest of the caller).
     void ResetLink(std::function<void()> then = {});
 
+    /// A request to a stand in progress is let go (its retries included), so that what the
+    /// operator asks for next — Stop — is not held up by a stand that does not answer.
+    void AbandonStandRequest();
     /// The port is gone: nothing is in progress or queued any more, the set points are
     /// forgotten, and the pump sends nothing until a port is open again.
     void PortLost();

@@ -49,6 +49,9 @@ struct TFrame
     /// Stands given up for the rest of the point: a stand that used its retries during a run
     /// is left out of the polls (and the meter frames) so the others are measured on.
     QSet<int> SkippedStands;
+    /// Stands given up during this run and told about: a stand that stays silent is named once
+    /// a run, not at every point.
+    QSet<int> ReportedStands;
 };
 
 } // namespace bench

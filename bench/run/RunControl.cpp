@@ -88,6 +88,7 @@ void TFTest::AGoExecute()
     case 1:
         if (!AStop->isEnabled()) { // a new run
             Run.start();
+            m_main.engine->Frame.ReportedStands.clear();
             ResetAllResults();
             BReport->setEnabled(false);
             ADateinBase->setEnabled(false);
@@ -106,6 +107,7 @@ void TFTest::AGoExecute()
         }
         if (!AStop->isEnabled()) { // a new run, from the first point
             Run.start();
+            m_main.engine->Frame.ReportedStands.clear();
             m_dm.ADOTestBuf->setCurrentRow(0);
             ResetAllResults();
             BReport->setEnabled(false);
@@ -369,6 +371,7 @@ void TFTest::stopRun(bool switchOff)
     GridTest->setPopupMenu(nullptr);
     m_main.OverloadRetry = 0;
     m_main.engine->Frame.SkippedStands.clear();
+    m_main.engine->AbandonStandRequest(); // the switch-off goes before a stand's retries
     if (switchOff)
         m_main.AStopButton->trigger();
     LTimeDec->setText(QStringLiteral("0:00"));

@@ -277,8 +277,10 @@ void TstProbe::oneLinkErrorBoxAtATime()
     QCOMPARE(b.prompts.texts(), QStringList{"Стенд №1 не отвечает !"});
     QVERIFY(!b.engine.ErrorShown);
 
-    // Once the box is closed, the next failure is shown again.
+    // Once the box is closed, the failure of the next run is shown again (within one run a
+    // stand is named once).
     b.engine.Frame.SkippedStands.clear();
+    b.engine.Frame.ReportedStands.clear();
     b.engine.AddTrans(PollCycle);
     b.clock.advance(20000);
     QCOMPARE(b.prompts.texts(), (QStringList{"Стенд №1 не отвечает !", "Стенд №1 не отвечает !"}));
