@@ -1,6 +1,7 @@
 // The prompts seam: the scripted prompts record and answer as told; the widget prompts
 // show real modal boxes with the given texts.
 #include "common/Prompts.h"
+#include "common/QtTranslations.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@ private slots:
     void scriptedPromptsRecordAndAnswer();
     void scriptedDialogCanFillControls();
     void widgetPromptsShowModalBoxes();
+    void questionsAskInRussian();
 };
 
 void TstPrompts::scriptedPromptsRecordAndAnswer()
@@ -77,6 +79,24 @@ void TstPrompts::widgetPromptsShowModalBoxes()
     QCOMPARE(p.question("Вопрос", "Удалить?"), true);
     QCOMPARE(seen.first(), QString("Программа управления установкой TK710|Запуск второй копии программы недопустим."));
     QCOMPARE(seen.size(), 3);
+}
+
+void TstPrompts::questionsAskInRussian()
+{
+    // Qt's own texts, whatever the system's language: the buttons of a question, a file dialog.
+    QVERIFY(installQtTranslations(*QCoreApplication::instance()));
+    WidgetPrompts p;
+    QStringList buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text().remove(QLatin1Char('&'));
+        box->button(QMessageBox::No)->click();
+    });
+    p.question("Вопрос", "Удалить все выделенные записи ?");
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Да", "Нет"}));
 }
 
 QTEST_MAIN(TstPrompts)
