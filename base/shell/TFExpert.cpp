@@ -167,14 +167,17 @@ void TFExpert::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    // The login comes once the window is up, from the event loop rather than from within
-    // its showing.
+    // Nothing of the data shows before the login has passed: the frame comes up empty, and
+    // the login runs once it is up, from the event loop rather than from within its showing.
+    m_mdi->hide();
     QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 bool TFExpert::FormShow()
 {
     const bool passed = m_pass && runLogin(m_prompts, *m_users, *m_pass);
+    if (passed)
+        m_mdi->show();
     emit loginFinished(passed);
     if (!passed)
         close();

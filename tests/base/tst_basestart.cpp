@@ -199,8 +199,16 @@ void TstBaseStart::loginDecidesWhetherTheProgramGoesOn()
     QFETCH(QString, message);
     fixtures::BaseWindow w;
     QVERIFY(w.start());
-    const bool passed = w.showAndLogin(user.isEmpty() ? [](QDialog &) { return false; }
-                                                       : fixtures::BaseWindow::typing(user, password));
+    // While the login form is up, nothing of the data is to be seen behind it.
+    bool dataHidden = false;
+    const auto login = user.isEmpty() ? std::function<bool(QDialog &)>([](QDialog &) { return false; })
+                                      : fixtures::BaseWindow::typing(user, password);
+    const bool passed = w.showAndLogin([&](QDialog &form) {
+        dataHidden = !w.main().mdiArea()->isVisible();
+        return login(form);
+    });
+    QVERIFY(dataHidden);
+    QCOMPARE(w.main().mdiArea()->isVisible(), goesOn);
     QCOMPARE(passed, goesOn);
     // The login form was shown once, before anything else.
     QCOMPARE(w.prompts.shown().first().kind, ScriptedPrompts::Shown::Dialog);
