@@ -3,6 +3,7 @@
 #include "common/Prompts.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <cstdio>
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &guardName) : m_lock(lockFilePathFor(guardName))
@@ -19,7 +20,15 @@ QString SingleInstanceGuard::lockFilePathFor(const QString &guardName)
 {
     QString safe = guardName;
     safe.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return QDir::tempPath() + QLatin1Char('/') + safe + QStringLiteral(".lock");
+    // The user's own runtime folder: the same for every copy the user starts, whatever
+    // temporary folder its environment names. Without one, the application data folder.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + safe + QStringLiteral(".lock");
 }
 
 bool enterSingleInstance(SingleInstanceGuard &guard, Prompts &prompts, const QString &caption)

@@ -1,5 +1,6 @@
-// Keeps a second copy of a program from running on this machine: a lock file named after
-// the program's guard name in the temporary folder. The lock of a copy that crashed is
+// Keeps a second copy of a program from running for this user: a lock file named after the
+// program's guard name in the user's runtime folder (not the temporary folder, which another
+// environment may name differently). The lock of a copy that crashed is
 // recognised by its process id and taken over.
 #pragma once
 

@@ -119,10 +119,14 @@ void TstControllerStart::secondCopyIsRefused()
         QVERIFY(box.topMost);
     }
 
-    // A second real copy says the same before its box comes up.
+    // A second real copy says the same before its box comes up, even when its environment
+    // names another temporary folder.
     QProcess second;
     second.setWorkingDirectory(dir.path());
-    second.setProcessEnvironment(dir.environment());
+    QProcessEnvironment env = dir.environment();
+    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("elsewhere")));
+    QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
+    second.setProcessEnvironment(env);
     second.start(fixtures::programPath("TK710"), {});
     QVERIFY(second.waitForStarted());
     QByteArray said;
