@@ -105,8 +105,12 @@ void close(const QString &connectionName)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (db.isValid())
+        if (db.isValid() && db.isOpen()) {
+            // What the write-ahead log holds goes into the file itself, so a copy of the file
+            // made after the program closed holds every run.
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             db.close();
+        }
     }
     QSqlDatabase::removeDatabase(connectionName);
 }

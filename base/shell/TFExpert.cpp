@@ -72,6 +72,7 @@ void TFExpert::buildActions()
     AReportXl = action("AReportXl", QStringLiteral("Протокол в MSExcel"));
     ARefrech = action("ARefrech", QStringLiteral("Обновить данные"));
     ARefrech->setShortcut(Qt::Key_F5);
+    ABackup = action("ABackup", QStringLiteral("Резервная копия базы данных…"));
     ASelectAll = action("ASelectAll", QStringLiteral("Выделить все"));
     AExport = action("AExport", QStringLiteral("Экспорт"));
     ASaveAS = action("ASaveAS", QStringLiteral("Сохранить как"));
@@ -90,6 +91,7 @@ void TFExpert::buildActions()
     connect(AGReportXL, &QAction::triggered, this, &TFExpert::AGReportXLExecute);
     connect(AReportXl, &QAction::triggered, this, &TFExpert::AReportXlExecute);
     connect(ARefrech, &QAction::triggered, this, &TFExpert::ARefrechExecute);
+    connect(ABackup, &QAction::triggered, this, &TFExpert::ABackupExecute);
     connect(ASelectAll, &QAction::triggered, this, &TFExpert::ASelectAllExecute);
     connect(AExport, &QAction::triggered, this, &TFExpert::AExportTableExecute);
     connect(ASaveAS, &QAction::triggered, this, &TFExpert::ASaveAsExecute);
@@ -116,6 +118,8 @@ void TFExpert::buildMenus()
     connect(MWindow, &QMenu::aboutToShow, this, &TFExpert::fillWindowMenu);
     MData = menu("MData", QStringLiteral("Даные"));
     MData->addActions({ASelect, AGReportXL, AReportXl, ARefrech});
+    MData->addSeparator();
+    MData->addAction(ABackup);
     TBActionsTable = menu("TBActionsTable", QStringLiteral("Таблица"));
     TBActionsTable->addActions({ASelectAll, AExport, ASaveAS, APrint, APrintView, APrintPdf});
     TBActionsTable->menuAction()->setEnabled(false); // no grid is current yet

@@ -93,6 +93,8 @@ public:
     void AGReportXLExecute();
     void AReportXlExecute();
     void ARefrechExecute();
+    /// A copy of the archive with every saved run, while both programs work, into a new file.
+    void ABackupExecute();
     void ASelectAllExecute();
     void AExportTableExecute();
     void ASaveAsExecute();
@@ -108,6 +110,7 @@ public:
     void TBPopupMenu1Popup(DBGrid *grid);
 
     QAction *ASelect, *AGReportXL, *AReportXl, *ARefrech;
+    QAction *ABackup; ///< "Резервная копия базы данных…"
     QAction *ASelectAll, *AExport, *ASaveAS, *APrint, *APrintView;
     QAction *APrintPdf; ///< "Сохранить в PDF": the current grid printed into a PDF file
     QAction *TBItem14, *TBItem23, *TBItem6, *TBItem22, *AHelpTopic;

@@ -9,18 +9,23 @@
 #include "base/shell/GridPrint.h"
 #include "base/shell/HelpWindow.h"
 #include "base/shell/ReadDataSet.h"
+#include "base/shell/SaveDialog.h"
 #include "base/shell/SFAbout.h"
 #include "base/shell/SFDataProt.h"
 #include "base/shell/TDM.h"
 #include "base/shell/TableExport.h"
 #include "base/shell/TFUsers.h"
+#include "common/DatabaseBackup.h"
 #include "common/Prompts.h"
 #include "common/RegistryIni.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDir>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMenu>
+#include <QUrl>
 
 namespace base {
 
@@ -57,6 +62,32 @@ void TFExpert::ARefrechExecute()
 {
     if (m_dm)
         m_dm->Reconnect(); // a failure has been shown
+}
+
+void TFExpert::ABackupExecute()
+{
+    if (!m_dm)
+        return;
+    QFileDialog dialog(this, QStringLiteral("Резервная копия базы данных"));
+    prepareSaveDialog(dialog, QStringLiteral("BackupDialog"), {QStringLiteral("База данных TK710 (*.db)")});
+    dialog.selectFile(QStringLiteral("TK710DB %1.db").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    if (!m_prompts.execDialog(dialog))
+        return;
+    QString path = chosenFile(dialog);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
+        path += QStringLiteral(".db");
+    // Never over an earlier copy: the user chooses another name.
+    // The connection names its file as a URI ("file:///…?mode=rw").
+    const QString name = m_dm->database().databaseName();
+    const QString source = name.startsWith(QStringLiteral("file:")) ? QUrl(name).toLocalFile() : name;
+    const QString failure = DatabaseBackup::backup(source, path);
+    if (!failure.isEmpty()) {
+        m_prompts.error(BaseTitle, failure);
+        return;
+    }
+    m_prompts.information(BaseTitle, QStringLiteral("Резервная копия записана: ") + QDir::toNativeSeparators(path));
 }
 
 // ---- "Таблица": on the current grid, nothing without one ---------------------------------

@@ -14,12 +14,14 @@
 #include "base/shell/MemoryTable.h"
 #include "base/shell/ReadDataSet.h"
 #include "base/shell/SFDataProt.h"
+#include "common/Database.h"
 #include "common/ProtocolSettings.h"
 #include "tests/fixtures/BaseWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,6 +65,7 @@ class TstExpertWindow : public QObject
     Q_OBJECT
 private slots:
     void menusAndActionsAreThoseOfTheProgram();
+    void backupFromTheMenu();
     void dataActionsFollowTheMaximizedChild_data();
     void dataActionsFollowTheMaximizedChild();
     void tableMenuFollowsTheGridTheUserIsIn();
@@ -87,7 +90,7 @@ void TstExpertWindow::menusAndActionsAreThoseOfTheProgram()
         menus << a->text();
     QCOMPARE(menus, (QStringList{"Окно", "Даные", "Таблица", "Настройки", "Справка"}));
     QCOMPARE(entries(m.MData), (QStringList{"Выбор данных из архива", "Групповой протокол в MSExcel", "Протокол в MSExcel",
-                                            "Обновить данные"}));
+                                            "Обновить данные", "Резервная копия базы данных…"}));
     QCOMPARE(entries(m.TBActionsTable), (QStringList{"Выделить все", "Экспорт", "Сохранить как", "Печать",
                                                      "Предварительный просмотр", "Сохранить в PDF"}));
     QCOMPARE(entries(m.MSettings), (QStringList{"Данные для протокола", "Пользователи"}));
@@ -516,6 +519,34 @@ void TstExpertWindow::aboutBoxAndHelp()
     m.TBItem22->trigger();
     QCOMPARE(w.prompts.shown().last().icon, Prompts::Icon::Error);
     QVERIFY(w.prompts.lastText().contains(QDir::toNativeSeparators(w.dir.filePath("help/index.html"))));
+}
+
+void TstExpertWindow::backupFromTheMenu()
+{
+    fixtures::BaseWindow w;
+    QVERIFY(w.start());
+    addRun(w.dm());
+    const QString copy = w.dir.filePath("копия");
+    const auto choose = [&] {
+        w.prompts.onDialog([copy](QDialog &d) {
+            static_cast<QFileDialog &>(d).selectFile(copy);
+            return true;
+        });
+    };
+    choose();
+    w.main().ABackup->trigger();
+    QCOMPARE(w.prompts.lastText(), "Резервная копия записана: " + QDir::toNativeSeparators(copy + ".db"));
+    QVERIFY(!Database::open(copy + ".db", "copy"));
+    {
+        QSqlQuery q(QSqlDatabase::database("copy"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM TMeasure") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+    Database::close("copy");
+    // The same name again: refused, the first copy kept.
+    choose();
+    w.main().ABackup->trigger();
+    QVERIFY2(w.prompts.lastText().startsWith("Файл уже существует"), qPrintable(w.prompts.lastText()));
 }
 
 QTEST_MAIN(TstExpertWindow)

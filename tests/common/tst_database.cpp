@@ -1,8 +1,11 @@
 // Opening the shared database the programs' way: cascades on, WAL, and write transactions
 // that either land whole or leave nothing.
 #include "common/Database.h"
+#include "common/DatabaseBackup.h"
 #include "tests/fixtures/Fixtures.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -14,6 +17,8 @@ private slots:
     void writeTransactionLandsWholeOrNotAtAll();
     void dateTimeTextHasOneForm();
     void dateConditionsCompareStoredTexts();
+    void backupWhileProgramsWorkHoldsEverySavedRun();
+    void checkNamesWhatIsWrong();
 };
 
 namespace {
@@ -101,6 +106,77 @@ void TstDatabase::dateConditionsCompareStoredTexts()
         QCOMPARE(q.value(0).toInt(), 1);
     }
     Database::close("a");
+}
+
+void TstDatabase::backupWhileProgramsWorkHoldsEverySavedRun()
+{
+    // Both programs have the archive open; the controller has saved runs that still sit in
+    // the write-ahead log, and the other program holds a read open meanwhile.
+    fixtures::WorkDir dir;
+    QVERIFY(!Database::open(dir.databasePath(), "controller"));
+    QVERIFY(!Database::open(dir.databasePath(), "base"));
+    QSqlQuery write(QSqlDatabase::database("controller"));
+    QVERIFY(write.exec("PRAGMA wal_autocheckpoint = 0")); // the runs stay in the log
+    for (int run = 0; run < 3; ++run)
+        QVERIFY(write.exec("INSERT INTO TMeasure (PDate) VALUES ('2026-12-13T10:00:00.000')"));
+    QSqlQuery read(QSqlDatabase::database("base"));
+    QVERIFY(read.exec("SELECT * FROM TMeasure") && read.next());
+    QVERIFY(QFile::exists(dir.databasePath() + "-wal"));
+
+    const QString copy = dir.filePath("copy.db");
+    QCOMPARE(DatabaseBackup::backup(dir.databasePath(), copy), QString());
+    QVERIFY(!QFile::exists(copy + "-wal")); // one file, to be carried anywhere
+    QVERIFY(!Database::open(copy, "copy"));
+    QCOMPARE(count("copy", "SELECT COUNT(*) FROM TMeasure"), 3);
+    Database::close("copy");
+    // An existing file is never replaced.
+    const QByteArray before = fixtures::fileBytes(copy);
+    QVERIFY(DatabaseBackup::backup(dir.databasePath(), copy).startsWith("Файл уже существует"));
+    QCOMPARE(fixtures::fileBytes(copy), before);
+    read.finish();
+    Database::close("base");
+    Database::close("controller");
+
+    // The service command does the same.
+    QProcess tool;
+    tool.start(fixtures::programPath("tk710-db"), {"backup", dir.databasePath(), dir.filePath("second.db")});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    QVERIFY(!Database::open(dir.filePath("second.db"), "second"));
+    QCOMPARE(count("second", "SELECT COUNT(*) FROM TMeasure"), 3);
+    Database::close("second");
+}
+
+void TstDatabase::checkNamesWhatIsWrong()
+{
+    fixtures::WorkDir dir;
+    QStringList problems;
+    QVERIFY(DatabaseBackup::check(dir.databasePath(), &problems));
+    QVERIFY(problems.isEmpty());
+
+    // A meter row whose run is gone (written with the links off).
+    {
+        QVERIFY(!Database::open(dir.databasePath(), "loose"));
+        QSqlQuery q(QSqlDatabase::database("loose"));
+        QVERIFY(q.exec("PRAGMA foreign_keys = OFF"));
+        QVERIFY(q.exec("INSERT INTO TPositionCH (PSecIndex, PPositionCh) VALUES (4711, 1)"));
+    }
+    Database::close("loose");
+    QVERIFY(DatabaseBackup::check(dir.databasePath(), &problems));
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains("TPositionCH"), qPrintable(problems.first()));
+
+    // Not a database at all.
+    QFile junk(dir.filePath("junk.db"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    QVERIFY(!DatabaseBackup::check(junk.fileName(), &problems));
+    QVERIFY(!problems.isEmpty());
+    QProcess tool;
+    tool.start(fixtures::programPath("tk710-db"), {"check", junk.fileName()});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstDatabase)
