@@ -191,7 +191,8 @@ bool TFExpert::FormShow()
 void TFExpert::closeEvent(QCloseEvent *event)
 {
     // What was typed into an editor is written, or the window stays open with the editor's
-    // message (nothing typed is dropped by closing).
+    // message (nothing typed is dropped by closing), a cell still being typed into included.
+    commitCellEditor();
     if (m_dm && !m_dm->postEdits()) {
         event->ignore();
         return;

@@ -95,6 +95,8 @@ public:
     void ARefrechExecute();
     /// A copy of the archive with every saved run, while both programs work, into a new file.
     void ABackupExecute();
+    /// The grid cell being typed into hands its text to its grid (before a refresh or close).
+    void commitCellEditor();
     void ASelectAllExecute();
     void AExportTableExecute();
     void ASaveAsExecute();

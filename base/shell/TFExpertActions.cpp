@@ -19,7 +19,9 @@
 #include "common/Prompts.h"
 #include "common/RegistryIni.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
@@ -60,8 +62,24 @@ void TFExpert::AReportXlExecute()
 
 void TFExpert::ARefrechExecute()
 {
+    commitCellEditor();
     if (m_dm)
         m_dm->Reconnect(); // a failure has been shown
+}
+
+void TFExpert::commitCellEditor()
+{
+    // The cell being typed into belongs to a grid that commits its editor only when the cell
+    // is left; the text is handed to the grid first, so that the post that follows takes it.
+    QWidget *editor = QApplication::focusWidget();
+    QWidget *viewport = editor ? editor->parentWidget() : nullptr;
+    // A cell editor sits on its view's viewport.
+    if (auto *view = viewport ? qobject_cast<QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+        view && view->viewport() == viewport) {
+        QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, editor));
+        QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
 }
 
 void TFExpert::ABackupExecute()

@@ -208,6 +208,7 @@ private slots:
     void deleteAnsweredNo();
     void deleteWhenTheArchiveCannotTell();
     void deleteStoppedByARefusedEdit();
+    void refreshAndCloseKeepTheCellBeingTyped();
 };
 
 void TstTipEditor::windowLayout()
@@ -613,6 +614,36 @@ void TstTipEditor::deleteAnsweredNo()
     QCOMPARE(e.w.prompts.texts(), QStringList(DeleteQuestion));
     QCOMPARE(e.storedTypes(), before);
     QCOMPARE(e.tip->rowCount(), 3);
+}
+
+void TstTipEditor::refreshAndCloseKeepTheCellBeingTyped()
+{
+    Editor e;
+    QVERIFY(e.ready);
+    QVERIFY(e.w.focus(e.t->DBTip));
+    // A maker typed into its cell, the cell not left: F5, then the same with closing.
+    const auto typeWithoutLeaving = [&](const QString &text) {
+        const QModelIndex cell = e.t->DBTip->model()->index(e.tip->currentRow(), e.tip->fieldIndex("PMaker"));
+        e.t->DBTip->setCurrentIndex(cell);
+        e.t->DBTip->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        typeText(editor, text);
+    };
+    const QVariant key = e.tip->currentValue("PIndex");
+    typeWithoutLeaving("Завод при обновлении");
+    e.w.main().ARefrech->trigger();
+    QCOMPARE(e.scalar("SELECT PMaker FROM TTip WHERE PIndex = " + key.toString()).toString(),
+             QString("Завод при обновлении"));
+    QVERIFY(e.w.prompts.shown().isEmpty());
+
+    QVERIFY(e.w.focus(e.t->DBTip));
+    typeWithoutLeaving("Завод при закрытии");
+    QVERIFY(e.w.main().close());
+    QCOMPARE(e.scalar("SELECT PMaker FROM TTip WHERE PIndex = " + key.toString()).toString(),
+             QString("Завод при закрытии"));
 }
 
 QTEST_MAIN(TstTipEditor)
