@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QToolButton>
 
 #include <algorithm>
@@ -182,8 +183,13 @@ void TFTest::ADateinBaseExecute()
     }
     if (!confirmSerialNumbers())
         return;
-    if (SaveToArchive())
+    if (SaveToArchive()) {
         ADateinBase->setEnabled(false); // a run is saved once
+        int meters = 0;
+        for (const ArchiveStand &stand : archiveRun().stands)
+            meters += int(stand.meters.size());
+        PStend->setText(QStringLiteral("Результаты сохранены: %1 счетчиков").arg(meters));
+    }
 }
 
 ArchiveRun TFTest::archiveRun() const
@@ -295,6 +301,8 @@ void TFTest::BReportClick()
     // Without a spreadsheet program the operator at least learns where the workbooks are.
     if (const QString unopened = reports::openMadeWorkbooks(m_main.registry(), made.workbooks); !unopened.isEmpty())
         m_prompts.information(QString(), unopened);
+    if (!made.workbooks.isEmpty())
+        PStend->setText(QStringLiteral("Протоколы записаны в папку: ") + QDir::toNativeSeparators(folder));
     if (!made.failure.isEmpty())
         m_prompts.error(QStringLiteral("Ошибка"), made.failure);
 }

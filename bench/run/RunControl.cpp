@@ -86,13 +86,8 @@ void TFTest::AGoExecute()
         TotalSeconds = 0;
         return;
     case 1:
-        if (!AStop->isEnabled()) { // a new run
-            Run.start();
-            m_main.engine->Frame.ReportedStands.clear();
-            ResetAllResults();
-            BReport->setEnabled(false);
-            ADateinBase->setEnabled(false);
-        }
+        if (!AStop->isEnabled()) // a new run
+            beginRun();
         if (RunPoint()) {
             GlobalTime->start();
             AGo->setEnabled(false);
@@ -106,19 +101,14 @@ void TFTest::AGoExecute()
             return;
         }
         if (!AStop->isEnabled()) { // a new run, from the first point
-            Run.start();
-            m_main.engine->Frame.ReportedStands.clear();
             m_dm.ADOTestBuf->setCurrentRow(0);
-            ResetAllResults();
-            BReport->setEnabled(false);
-            ADateinBase->setEnabled(false);
+            beginRun();
             if (RunPoint()) {
                 AGo->setEnabled(false);
                 GBParam->setEnabled(false);
                 AStop->setEnabled(true);
             }
             GlobalTime->start();
-            TotalSeconds = 0;
         } else if (PointDone && registerVerdictsMissing() &&
                    !m_prompts.question(QString(), QStringLiteral("Не всем счетчикам вынесено решение по счетному "
                                                                  "устройству. Продолжить?"))) {
@@ -133,6 +123,18 @@ void TFTest::AGoExecute()
     default:
         return;
     }
+}
+
+void TFTest::beginRun()
+{
+    Run.start();
+    m_main.engine->Frame.ReportedStands.clear();
+    ResetAllResults();
+    BReport->setEnabled(false);
+    ADateinBase->setEnabled(false);
+    PStend->clear();
+    TotalSeconds = 0;
+    LTime->setText(QStringLiteral("0:00"));
 }
 
 bool TFTest::isLastPoint() const
@@ -375,8 +377,7 @@ void TFTest::stopRun(bool switchOff)
     if (switchOff)
         m_main.AStopButton->trigger();
     LTimeDec->setText(QStringLiteral("0:00"));
-    LTime->setText(QStringLiteral("0:00"));
-    TotalSeconds = 0;
+    // The run's total time stays shown until the next run starts.
     Remaining = 0;
 }
 

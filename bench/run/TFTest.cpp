@@ -130,7 +130,10 @@ QWidget *panel(QWidget *parent, const QString &name)
     return w;
 }
 
-QToolButton *glyphButton(QWidget *parent, const QString &name, QAction *a, QStyle::StandardPixmap glyph)
+/// A button that shows only its glyph; `caption` (or its action's text) is its tooltip and
+/// the name a screen reader or a test driver finds it by.
+QToolButton *glyphButton(QWidget *parent, const QString &name, QAction *a, QStyle::StandardPixmap glyph,
+                         const QString &caption = {})
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
@@ -140,6 +143,9 @@ QToolButton *glyphButton(QWidget *parent, const QString &name, QAction *a, QStyl
     } else {
         b->setIcon(parent->style()->standardIcon(glyph));
     }
+    const QString text = caption.isEmpty() && a ? a->text() : caption;
+    b->setToolTip(text);
+    b->setAccessibleName(text);
     b->setFixedSize(50, 50);
     b->setIconSize(QSize(32, 32));
     return b;
@@ -232,8 +238,8 @@ void TFTest::buildLayout()
     base->setContentsMargins(0, 0, 0, 0);
     base->addWidget(glyphButton(PBase, QStringLiteral("TBAGo"), AGo, QStyle::SP_MediaPlay));
     base->addWidget(glyphButton(PBase, QStringLiteral("TBAStop"), AStop, QStyle::SP_MediaStop));
-    BExit = glyphButton(PBase, QStringLiteral("abcToolbarButton2"), nullptr, QStyle::SP_DialogCloseButton);
-    BExit->setToolTip(QStringLiteral("Выход"));
+    BExit = glyphButton(PBase, QStringLiteral("abcToolbarButton2"), nullptr, QStyle::SP_DialogCloseButton,
+                          QStringLiteral("Выход"));
     connect(BExit, &QToolButton::clicked, this, &QWidget::close);
     base->addWidget(BExit);
 
@@ -245,8 +251,8 @@ void TFTest::buildLayout()
     nav->addWidget(glyphButton(PNavigator, QStringLiteral("TBANext"), ANext, QStyle::SP_ArrowRight));
 
     PNumber = panel(Panel2, QStringLiteral("PNumber"));
-    BNumber = glyphButton(PNumber, QStringLiteral("abcToolbarButton7"), nullptr, QStyle::SP_FileDialogContentsView);
-    BNumber->setToolTip(QStringLiteral("Номера поверяемых счетчиков"));
+    BNumber = glyphButton(PNumber, QStringLiteral("abcToolbarButton7"), nullptr, QStyle::SP_FileDialogContentsView,
+                          QStringLiteral("Номера поверяемых счетчиков"));
     (new QHBoxLayout(PNumber))->addWidget(BNumber);
     PNumber->layout()->setContentsMargins(0, 0, 0, 0);
 
@@ -254,13 +260,13 @@ void TFTest::buildLayout()
     auto *report = new QHBoxLayout(PReport);
     report->setContentsMargins(0, 0, 0, 0);
     report->addWidget(glyphButton(PReport, QStringLiteral("TBADateinBase"), ADateinBase, QStyle::SP_DialogSaveButton));
-    BReport = glyphButton(PReport, QStringLiteral("BReport"), nullptr, QStyle::SP_FileIcon);
-    BReport->setToolTip(QStringLiteral("Групповой протокол в MSExcel"));
+    BReport = glyphButton(PReport, QStringLiteral("BReport"), nullptr, QStyle::SP_FileIcon,
+                          QStringLiteral("Групповой протокол в MSExcel"));
     report->addWidget(BReport);
 
     PView = panel(Panel2, QStringLiteral("PView"));
-    BView = glyphButton(PView, QStringLiteral("BView"), nullptr, QStyle::SP_FileDialogDetailedView);
-    BView->setToolTip(QStringLiteral("Режим посмотра результатов"));
+    BView = glyphButton(PView, QStringLiteral("BView"), nullptr, QStyle::SP_FileDialogDetailedView,
+                          QStringLiteral("Режим посмотра результатов"));
     BView->setCheckable(true);
     connect(BView, &QToolButton::clicked, this, &TFTest::BViewClick);
     (new QHBoxLayout(PView))->addWidget(BView);

@@ -273,6 +273,8 @@ private:
     bool isLastPoint() const;
     /// "Выбор точки", and "Предыдущая"/"Следующая точка" where there is such a point.
     void enableNavigation();
+    /// GO on a run not under way: a new run's state, results, time and messages.
+    void beginRun();
     /// Stop: the run's controls back, its timers off, the source switched off when asked.
     void stopRun(bool switchOff);
     void showCountdown();

@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QSqlQuery>
 #include <QTableWidgetItem>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 using namespace bench;
@@ -61,6 +63,13 @@ void TstVerificationRun::errorPointsRunToTheEnd()
         }
     }
     QVERIFY(!run.GridView->CellProps(1, 1).CellText().isEmpty());
+    // The run's total time stays shown after its end.
+    QCOMPARE(run.LTime->text(), QStringLiteral("%1:%2").arg(run.TotalSeconds / 60).arg(run.TotalSeconds % 60, 2, 10, QChar('0')));
+    QVERIFY(run.TotalSeconds > 0);
+    // Every button of glyphs alone is found by its caption.
+    for (const QToolButton *b : run.findChildren<QToolButton *>())
+        QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+    QCOMPARE(run.BExit->accessibleName(), QString("Выход"));
 }
 
 void TstVerificationRun::wholeTestWithWarmUpAndSpecialPoints()

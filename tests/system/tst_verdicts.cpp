@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QSqlRecord>
@@ -231,9 +232,11 @@ void TstVerdicts::sameVerdictEverywhere()
         });
         run.ADateinBase->trigger();
         QVERIFY2(!run.ADateinBase->isEnabled(), qPrintable(w.prompts.lastText()));
+        QCOMPARE(run.PStend->text(), QStringLiteral("Результаты сохранены: %1 счетчиков").arg(scenario.expected.size()));
         w.dataReport->ENumProt->setText(QStringLiteral("1"));
         run.BReport->click();
         const QDir made(w.dir.filePath("Протоколы"));
+        QCOMPARE(run.PStend->text(), "Протоколы записаны в папку: " + QDir::toNativeSeparators(made.path()));
         for (const QString &name : made.entryList({"*.xlsx"}, QDir::Files)) {
             const int stand = name.section(QStringLiteral("стенд "), 1).section('.', 0, 0).toInt();
             controllerWorkbooks[stand] = GroupTable::read(made.filePath(name));
