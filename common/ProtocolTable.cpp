@@ -38,3 +38,15 @@ QString installationText(const ProtocolSettings &s)
 }
 
 } // namespace reports
+
+namespace reports {
+
+QString protocolDate(const QLocale &locale, const QDate &date)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (format.contains(QStringLiteral("MMM")))
+        return date.toString(QStringLiteral("dd.MM.yyyy"));
+    return locale.toString(date, format);
+}
+
+} // namespace reports

@@ -3,6 +3,8 @@
 // error, its deviation (or the text of a special test's result) and a verdict.
 #pragma once
 
+#include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -43,5 +45,9 @@ const QStringList &headHeaderFields();
 /// The installation line: "установка типа TK710, № … (свидетельство о поверке № … от …,
 /// срок действия до …)."
 QString installationText(const ProtocolSettings &s);
+
+/// A protocol's date in the regional short form, or as "dd.MM.yyyy" where that form spells the
+/// month out ("13 Dec 2026" of an unset locale): a protocol's date is always in figures.
+QString protocolDate(const QLocale &locale, const QDate &date);
 
 } // namespace reports

@@ -105,7 +105,7 @@ QVariantList headHeaderValues(const ProtocolSettings &s, const QDate &today, con
     // A type's value never set prints as nothing rather than as 0.
     const auto text = [](const QVariant &v) { return displayText(v); };
     return {QStringLiteral("ПРОТОКОЛ  ПОВЕРКИ  № ") + s.protocolNumber + QStringLiteral("  ОТ  ") +
-                QLocale().toString(today, QLocale::ShortFormat),
+                ::reports::protocolDate(QLocale(), today),
             ::reports::installationText(s),
             standText,
             s.verifier,

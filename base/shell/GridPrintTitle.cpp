@@ -3,6 +3,7 @@
 #include "base/shell/EditDataSet.h"
 #include "base/shell/ReadDataSet.h"
 #include "base/shell/TDM.h"
+#include "common/ProtocolTable.h"
 
 #include <QDate>
 #include <QLocale>
@@ -34,7 +35,7 @@ QString gridPrintTitle(const TDM &dm, const DataSet *dataSet, PrintUse use)
 
 QString printDate()
 {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    return reports::protocolDate(QLocale::system(), QDate::currentDate());
 }
 
 } // namespace base

@@ -28,7 +28,7 @@ QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataRepo
     case 0:
         // The date as the regional settings print it; the controller's own numbers keep '.'.
         return QStringLiteral("ГРУППОВОЙ  ПРОТОКОЛ  ПОВЕРКИ  № ") + form.ENumProt->text() + QStringLiteral("  ОТ  ") +
-               QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+               reports::protocolDate(QLocale::system(), QDate::currentDate());
     case 1:
         return reports::installationText(form.settings());
     case 2: return QStringLiteral("Стенд №") + QString::number(stand);

@@ -13,6 +13,7 @@
 #include "base/shell/GridPages.h"
 #include "base/shell/ReadDataSet.h"
 #include "common/Database.h"
+#include "common/ProtocolTable.h"
 #include "tests/fixtures/BaseWindow.h"
 #include "tests/fixtures/PdfText.h"
 
@@ -192,7 +193,7 @@ void TstPrintGrid::titleByDataSource()
     if (!title.isEmpty())
         QCOMPARE(lines.value(2).simplified(), QString("TK710"));
     QCOMPARE(pages.last().split('\n', Qt::SkipEmptyParts).last().trimmed(),
-             QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+             reports::protocolDate(QLocale::system(), QDate::currentDate()));
     if (grid == "DBSQL")
         QVERIFY(holds(first, "СЭО-101")); // the query's rows are there
 }

@@ -4,6 +4,7 @@
 #include "base/shell/ReadDataSet.h"
 #include "common/Database.h"
 #include "common/ProtocolSettings.h"
+#include "common/ProtocolTable.h"
 #include "tests/fixtures/BaseWindow.h"
 #include "tests/fixtures/PdfText.h"
 
@@ -88,7 +89,7 @@ void TstPrintProtocols::archiveProtocolsAlsoAsPdf()
     a.main().AGReportXLExecute();
     QVERIFY2(a.prompts.shown().isEmpty(), qPrintable(a.prompts.texts().join('\n')));
     const QString group = a.pdfText("Групповой протокол № 7, стенд 1.pdf");
-    for (const QString &text : {QStringLiteral("ПРОТОКОЛ ПОВЕРКИ № 7 ОТ ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
+    for (const QString &text : {QStringLiteral("ПРОТОКОЛ ПОВЕРКИ № 7 ОТ ") + reports::protocolDate(QLocale(), QDate::currentDate()),
                                 QStringLiteral("Стенд №1"), QStringLiteral("№N-1"), QStringLiteral("№N-2"),
                                 QStringLiteral("0,123"), QStringLiteral("1,5"), QStringLiteral("0,012"),
                                 QStringLiteral("Не Годен")})

@@ -1,6 +1,7 @@
 // Protocol header settings: defaults, text forms in the registry, the key filter of the
 // protocol number and both ways of raising it.
 #include "common/ProtocolSettings.h"
+#include "common/ProtocolTable.h"
 #include "common/RegistryIni.h"
 #include "tests/fixtures/Fixtures.h"
 
@@ -18,6 +19,8 @@ class TstProtocolSettings : public QObject
     Q_OBJECT
 private slots:
     void freshInstallationGivesTheDefaults();
+    void protocolDateIsInFigures_data();
+    void protocolDateIsInFigures();
     void storeWritesTheTextFormsAndLoadReadsThemBack();
     void keyFilterLetsOnlyDigitsAndBackspaceThrough();
     void keyFilterLeavesNavigationAndShortcutsAlone();
@@ -196,6 +199,22 @@ void TstProtocolSettings::raisedNumberIsStoredAlone()
     const QString key = "SoftWare\\TK710 v2.0\\confUst";
     QCOMPARE(reg.registry().readSection(key), QStringList{"enumProt"});
     QCOMPARE(ProtocolSettings::load(reg.registry()).protocolNumber, QString("43"));
+}
+
+void TstProtocolSettings::protocolDateIsInFigures_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << "13.12.2026";
+    QTest::newRow("no language set: not \"13 Dec 2026\"") << QLocale::c() << "13.12.2026";
+    QTest::newRow("English, figures of its own") << QLocale(QLocale::English, QLocale::UnitedStates) << "12/13/26";
+}
+
+void TstProtocolSettings::protocolDateIsInFigures()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, date);
+    QCOMPARE(reports::protocolDate(locale, QDate(2026, 12, 13)), date);
 }
 
 QTEST_MAIN(TstProtocolSettings)
