@@ -2,8 +2,9 @@
 // requests, the link reset and the link error boxes (never two at once).
 //
 // A stand request is sent three times (at 0, about 5 s and about 10 s) and given up after
-// about 15 s. A source request is sent twice, then the run's point is started again, and
-// the link to the source is declared lost at its third failure.
+// about 15 s (during a run only that stand, for the rest of the point). A source request is
+// sent twice, then the run's point is started again, and the link to the source is declared
+// lost at its third failure, which stops a run.
 #include "bench/link/TransEngine.h"
 
 #include "bench/link/FrameLink.h"
@@ -104,8 +105,8 @@ void TransEngine::sourceRequestFailed(LinkFault reason)
             NextTrans();
             clearCounters();
             m_host.setLinkMenusEnabled(false);
-            // A run ends here with the reason on screen; outside a run the point's restart
-            // does nothing.
+            // A run stops here, before the box says why; outside a run only the source
+            // panels go back to their captions.
             m_host.sourceLost();
             showLinkError(reason == NoReply ? QStringLiteral("Источник не отвечает !")
                                             : QStringLiteral("Ошибка контрольной суммы!"));
