@@ -38,15 +38,16 @@ bool specialFailed(Special test, int code)
     return false;
 }
 
+bool pointPasses(std::optional<double> mean, double min, double max)
+{
+    return mean && withinLimits(*mean, min, max);
+}
+
 bool Meter::errorPoint(std::optional<double> mean, double min, double max)
 {
-    if (!mean) {
-        m_failed[NoReading] = true;
-        return false;
-    }
-    if (withinLimits(*mean, min, max))
+    if (pointPasses(mean, min, max))
         return true;
-    m_failed[OutsideLimits] = true;
+    m_failed[mean ? OutsideLimits : NoReading] = true;
     return false;
 }
 

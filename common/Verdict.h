@@ -35,6 +35,9 @@ inline constexpr int Creeps = 1, NoCreep = 2;
 inline constexpr int RegisterNotJudged = 0, RegisterFit = 1, RegisterNotFit = 2;
 } // namespace code
 
+/// An error point's verdict: a mean (empty: no reading, a failure) within its limits.
+bool pointPasses(std::optional<double> mean, double min, double max);
+
 /// The stored code of `test` means the meter failed it.
 bool specialFailed(Special test, int code);
 

@@ -211,7 +211,7 @@ QVariantList errorRow(const QSqlRecord &result, const MeterType &type)
 QString pointVerdict(const QVariant &measure, const QVariantList &row)
 {
     const std::optional<double> mean = measure.isNull() ? std::nullopt : std::optional<double>(measure.toDouble());
-    return verdict::Meter().errorPoint(mean, row[col::MeasureMin].toDouble(), row[col::MeasureMax].toDouble())
+    return verdict::pointPasses(mean, row[col::MeasureMin].toDouble(), row[col::MeasureMax].toDouble())
                ? ::reports::Fit
                : ::reports::NotFit;
 }

@@ -59,7 +59,7 @@ void judgeStep(const Step &step, const StandResults &r, int n, int sensThreshold
         } else {
             *average = verdict::NoReadingText; // a carried-out point without a reading fails
         }
-        *verdict = verdict::Meter().errorPoint(judge::mean(r, n), step.measureMin, step.measureMax) ? Fit : NotFit;
+        *verdict = verdict::pointPasses(judge::mean(r, n), step.measureMin, step.measureMax) ? Fit : NotFit;
         return;
     case Sensitivity:
     case Creep:

@@ -186,8 +186,7 @@ void TFTest::ADateinBaseExecute()
     if (SaveToArchive()) {
         ADateinBase->setEnabled(false); // a run is saved once
         int meters = 0;
-        for (const ArchiveStand &stand : archiveRun().stands)
-            meters += int(stand.meters.size());
+        forEachFittedMeter([&meters](int, int, int) { ++meters; });
         PStend->setText(QStringLiteral("Результаты сохранены: %1 счетчиков").arg(meters));
     }
 }

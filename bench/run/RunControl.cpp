@@ -343,11 +343,10 @@ void TFTest::AStopExecute()
 
 void TFTest::StopOnLinkFault()
 {
-    // Nothing can reach the bench: the run stops as Stop does, without a frame, and what it
-    // measured stays to be saved.
+    // Nothing can reach the bench (the link has emptied its queue): the run stops as Stop
+    // does, without a frame, and what it measured stays to be saved.
     if (!AStop->isEnabled())
         return;
-    m_main.engine->ClearTrans();
     stopRun(false);
 }
 

@@ -35,18 +35,4 @@ std::function<void()> RunState::guard(std::function<void()> fn) const
     };
 }
 
-QString RunState::name(Phase phase)
-{
-    switch (phase) {
-    case Phase::Ready: return QStringLiteral("ready");
-    case Phase::Settling: return QStringLiteral("settling");
-    case Phase::Measuring: return QStringLiteral("measuring");
-    case Phase::SpecialEnding: return QStringLiteral("special point ending");
-    case Phase::AwaitingReadings: return QStringLiteral("awaiting register readings");
-    case Phase::AwaitingVerdicts: return QStringLiteral("awaiting register verdicts");
-    case Phase::Finished: return QStringLiteral("finished");
-    }
-    return {};
-}
-
 } // namespace bench

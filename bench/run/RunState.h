@@ -3,7 +3,6 @@
 // that comes due after the run stopped, started again or the window closed does nothing.
 #pragma once
 
-#include <QString>
 #include <functional>
 
 namespace bench {
@@ -37,9 +36,6 @@ public:
 
     /// `fn` wrapped so that it runs only while the run that made it is the current one.
     std::function<void()> guard(std::function<void()> fn) const;
-
-    /// The phase's name, for the architecture notes and messages of the tests.
-    static QString name(Phase phase);
 
 private:
     Phase m_phase = Phase::Ready;

@@ -202,8 +202,8 @@ void TFMain::portLost(const QString &reason)
 {
     // The run stops at once and nothing is sent until a port is chosen again; what was read
     // from the bench no longer stands.
-    runWindow->StopOnLinkFault();
     engine->PortLost();
+    runWindow->StopOnLinkFault();
     showSourceCaptions();
     m_deps.prompts.error(ControllerTitle,
                          QStringLiteral("Порт %1 больше не доступен (%2). Подключите его и выберите порт в меню "

@@ -291,7 +291,7 @@ void TstVerdicts::sameVerdictEverywhere()
             const std::optional<double> mean =
                 measure.isNull() ? std::nullopt : std::optional<double>(measure.toDouble());
             pointVerdicts[q.value("PPointNumber").toInt()] =
-                verdict::Meter().errorPoint(mean, q.value("PMeasureMin").toDouble(), q.value("PMeasureMax").toDouble())
+                verdict::pointPasses(mean, q.value("PMeasureMin").toDouble(), q.value("PMeasureMax").toDouble())
                     ? QStringLiteral("Годен")
                     : QStringLiteral("Не Годен");
         }
