@@ -1,12 +1,15 @@
 #include "common/Database.h"
 
-#include "common/DatabaseInit.h"
+#include "common/SchemaCheck.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 namespace Database {
 
@@ -44,19 +47,41 @@ std::optional<QDateTime> parseDateTimeText(const QString &text)
 
 namespace {
 
+// The file must be the database this program expects before anything is read or written:
+// a file of another make, or one cut short, would otherwise open and fail at the first save
+// after a whole run.
+std::optional<QString> checkContent(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return QStringLiteral("not a database connection");
+    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    const QString file = QDir::toNativeSeparators(QUrl(db.databaseName()).toLocalFile());
+    const auto refused = [&file](const QString &why) {
+        return QStringLiteral("База данных %1 не открыта. %2").arg(file, why);
+    };
+    QString failure;
+    const std::optional<QStringList> mismatches = SchemaCheck::mismatches(engine, &failure);
+    if (!mismatches) // "file is not a database" stays in the engine's own words
+        return (sqlite3_extended_errcode(engine) & 0xff) == SQLITE_CORRUPT ? refused(failure) : failure;
+    if (!mismatches->isEmpty()) {
+        QString why = mismatches->first();
+        if (mismatches->size() > 1)
+            why += QStringLiteral(" (всего несоответствий: %1, все их называет tk710-db check)").arg(mismatches->size());
+        return refused(why);
+    }
+    if (const std::optional<QString> damage = SchemaCheck::damage(engine))
+        return refused(*damage);
+    return std::nullopt;
+}
+
 std::optional<QString> check(QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        return engineMessage(q.lastError()); // "file is not a database" and the like
-    QSet<QString> present;
-    while (q.next())
-        present.insert(q.value(0).toString().toLower());
-    for (const QString &table : DatabaseInit::tableNames())
-        if (!present.contains(table.toLower()))
-            return QStringLiteral("no such table: %1").arg(table);
+    if (std::optional<QString> failure = checkContent(db))
+        return failure;
     // Only a sound file is touched: WAL is already set by the init command, so this
     // changes nothing on disk for a file it made.
+    QSqlQuery q(db);
     for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL"})
         if (!q.exec(QString::fromLatin1(pragma)))
             return engineMessage(q.lastError());

@@ -1,5 +1,7 @@
 #include "common/DatabaseBackup.h"
 
+#include "common/SchemaCheck.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -100,6 +102,15 @@ bool check(const QString &file, QStringList *problems)
     if (!(integrity.size() == 1 && integrity.first() == QLatin1String("ok")))
         for (const QString &line : integrity)
             *problems << QStringLiteral("Нарушена структура файла: ") + line;
+    // A file of another make or version: every table and column that is not as the programs
+    // expect, not only the first, which is all a program names when it refuses the file.
+    QString failure;
+    const std::optional<QStringList> mismatches = SchemaCheck::mismatches(c.db, &failure);
+    if (!mismatches) {
+        *problems << russian(QStringLiteral("Таблицы не проверяются"), failure);
+        return false;
+    }
+    *problems << *mismatches;
     QStringList links;
     if (!rows("PRAGMA foreign_key_check", &links)) {
         *problems << russian(QStringLiteral("Связи таблиц не проверяются"), c.error());

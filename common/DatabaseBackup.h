@@ -14,7 +14,8 @@ namespace DatabaseBackup {
 /// replaced; a copy that failed leaves no file behind.
 QString backup(const QString &source, const QString &destination);
 
-/// Checks the file's structure and the links between its tables. `problems` gets one line a
+/// Checks the file's structure, its tables and columns against the schema (each mismatch
+/// named) and the links between its tables. `problems` gets one line a
 /// problem found; empty and true when the file is sound. False (with `problems` saying why)
 /// when the file cannot be read as a database at all.
 bool check(const QString &file, QStringList *problems);

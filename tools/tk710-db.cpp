@@ -30,7 +30,8 @@ const char kUsage[] =
     "  Copies the database SOURCE into the new file DEST with every saved run, also while the\n"
     "  programs are working with it. An existing DEST is never replaced.\n"
     "       tk710-db check FILE\n"
-    "  Checks the file's structure and the links between its tables; names what is wrong.\n";
+    "  Checks the file's structure, its tables and columns against those of the programs, and\n"
+    "  the links between its tables; names everything that is wrong.\n";
 
 void printError(const QString &text)
 {

@@ -8,6 +8,7 @@
 #include "tests/fixtures/ProgramRun.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
@@ -62,8 +63,8 @@ void TstControllerStart::brokenDatabaseStopsAndChangesNothing_data()
     QTest::addColumn<QByteArray>("content");  // the file's content when not SQLite
     QTest::addColumn<QString>("reason");
     QTest::newRow("not a database") << QByteArray() << QByteArray("not a database file, just text") << "file is not a database";
-    QTest::newRow("table missing") << QByteArray("DROP TABLE THand") << QByteArray() << "no such table: THand";
-    QTest::newRow("empty file") << QByteArray() << QByteArray() << "no such table";
+    QTest::newRow("table missing") << QByteArray("DROP TABLE THand") << QByteArray() << "База данных %1 не открыта. В базе данных нет таблицы THand";
+    QTest::newRow("empty file") << QByteArray() << QByteArray() << "База данных %1 не открыта. В базе данных нет таблицы TTip";
 }
 
 void TstControllerStart::brokenDatabaseStopsAndChangesNothing()
@@ -94,6 +95,8 @@ void TstControllerStart::brokenDatabaseStopsAndChangesNothing()
     int exitCode = 0;
     QVERIFY(!bench::startController(prompts, &exitCode));
     QCOMPARE(exitCode, 1);
+    if (reason.contains("%1")) // the file is named where the reason is this program's own
+        reason = reason.arg(QDir::toNativeSeparators(dir.databasePath()));
     QVERIFY2(prompts.lastText().startsWith("You have lost data due to " + reason), qPrintable(prompts.lastText()));
     QCOMPARE(fixtures::fileBytes(dir.databasePath()), bytes);
     QCOMPARE(fixtures::folderListing(dir.path()), before);

@@ -3,9 +3,12 @@
 #include "common/Database.h"
 #include "common/DatabaseBackup.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/ProgramRun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -19,9 +22,29 @@ private slots:
     void dateConditionsCompareStoredTexts();
     void backupWhileProgramsWorkHoldsEverySavedRun();
     void checkNamesWhatIsWrong();
+    void fileNotAsExpectedIsRefusedAtOpen_data();
+    void fileNotAsExpectedIsRefusedAtOpen();
 };
 
 namespace {
+enum Cut { Whole, Half, HalfNoLength };
+
+/// Runs each ';'-separated statement on the file, with the links off as a rebuild needs them.
+void alter(const QString &file, const QString &sql)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "alter");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &statement : sql.split(';', Qt::SkipEmptyParts))
+            QVERIFY2(q.exec(statement), qPrintable(statement + ": " + q.lastError().text()));
+        q.finish();
+        db.close(); // the last connection: the log goes into the file
+    }
+    QSqlDatabase::removeDatabase("alter");
+}
+
 int count(const QString &connection, const QString &sql)
 {
     QSqlQuery q(QSqlDatabase::database(connection));
@@ -177,6 +200,87 @@ void TstDatabase::checkNamesWhatIsWrong()
     tool.start(fixtures::programPath("tk710-db"), {"check", junk.fileName()});
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitCode(), 1);
+}
+
+void TstDatabase::fileNotAsExpectedIsRefusedAtOpen_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("cut");            // Cut: the file cut in half afterwards
+    QTest::addColumn<QStringList>("problems"); // what the check names; none: the file opens
+    const QString runs = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                         "INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) SELECT '2026-12-13T10:00:00.000', 1, 1 FROM n";
+    QTest::newRow("sound, with runs") << runs << int(Whole) << QStringList();
+    QTest::newRow("later version: a table and a last column more")
+        << "CREATE TABLE TLater (PIndex INTEGER); ALTER TABLE TPositionCH ADD COLUMN PLater INTEGER" << int(Whole) << QStringList();
+    QTest::newRow("column removed") << "ALTER TABLE TPositionCH DROP COLUMN PTotal" << int(Whole)
+                                    << QStringList{"В таблице TPositionCH нет столбца PTotal"};
+    QTest::newRow("table missing") << "DROP TABLE TTip" << int(Whole) << QStringList{"В базе данных нет таблицы TTip"};
+    QTest::newRow("columns swapped")
+        << "ALTER TABLE TTip RENAME COLUMN PMaker TO PSwap; ALTER TABLE TTip RENAME COLUMN PTip TO PMaker; "
+           "ALTER TABLE TTip RENAME COLUMN PSwap TO PTip"
+        << int(Whole) << QStringList{"Столбцы таблицы TTip не в том порядке: на месте столбца PTip стоит PMaker"};
+    QTest::newRow("a column moved to the end, another in its place")
+        << "ALTER TABLE TTip RENAME COLUMN PMaker TO PNotes; ALTER TABLE TTip ADD COLUMN PMaker VARCHAR(50); DROP TABLE THand"
+        << int(Whole)
+        << QStringList{"Столбцы таблицы TTip не в том порядке: на месте столбца PMaker стоит PClassT",
+                       "В таблице TTip посторонний столбец PNotes стоит среди столбцов программы",
+                       "В базе данных нет таблицы THand"};
+    QTest::newRow("cut in half") << runs << int(Half) << QStringList{"Файл базы данных поврежден: database disk image is malformed"};
+    // The engine then takes the file's length for the truth: the first tables read well, the
+    // runs only at the first save.
+    QTest::newRow("cut in half, length not in the header")
+        << runs << int(HalfNoLength) << QStringList{"Файл базы данных поврежден: On tree page"};
+}
+
+// A file of another make or a damaged one is refused when a program opens it, with what is
+// wrong, never at the first save after a run; the check command names every mismatch.
+void TstDatabase::fileNotAsExpectedIsRefusedAtOpen()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, cut);
+    QFETCH(QStringList, problems);
+    fixtures::WorkDir dir(true, true);
+    const QString file = dir.databasePath();
+    alter(file, sql);
+    if (cut != Whole) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 16 * 4096);
+        QVERIFY(f.resize(f.size() / 2));
+        if (cut == HalfNoLength) {
+            // The header's page count is valid only while its two change counters agree
+            // (earlier engines left them apart).
+            QVERIFY(f.seek(92));
+            QVERIFY(f.putChar(char(0x7f)));
+        }
+    }
+    const QByteArray bytes = fixtures::fileBytes(file);
+    const QStringList listing = fixtures::folderListing(dir.path());
+
+    const std::optional<QString> failure = Database::open(file, "checked");
+    if (problems.isEmpty()) {
+        QVERIFY2(!failure, qPrintable(failure.value_or("")));
+        QVERIFY(QSqlQuery(QSqlDatabase::database("checked")).exec("INSERT INTO TPositionCH (PTotal) VALUES (1)"));
+        Database::close("checked");
+    } else {
+        QVERIFY(failure);
+        QVERIFY(!QSqlDatabase::contains("checked"));
+        QVERIFY2(failure->startsWith("База данных " + QDir::toNativeSeparators(file) + " не открыта. " + problems.first()),
+                 qPrintable(*failure));
+        if (problems.size() > 1)
+            QVERIFY2(failure->contains(QString("всего несоответствий: %1").arg(problems.size())), qPrintable(*failure));
+        QCOMPARE(fixtures::fileBytes(file), bytes); // nothing written to a refused file
+        QCOMPARE(fixtures::folderListing(dir.path()), listing);
+    }
+
+    QStringList found;
+    const bool read = DatabaseBackup::check(file, &found);
+    if (cut != Whole) { // the full check words the damage its own way
+        QVERIFY(!found.isEmpty());
+    } else {
+        QVERIFY(read);
+        QCOMPARE(found, problems);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDatabase)
