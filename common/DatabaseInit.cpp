@@ -7,9 +7,11 @@
 
 #include "common/DemoData.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,6 +19,16 @@
 #include <QUuid>
 
 #include <utility>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 // The schema script lives in the library's resources; a static library needs them registered
 // explicitly (outside any namespace).
@@ -201,6 +213,85 @@ private:
     bool m_keep = false;
 };
 
+// Gives the complete file `from` the name `to` unless that name is taken, in one step of the
+// file system, so that of two inits of one name exactly one gets it. Empty on success; else
+// *taken tells whether the name was there.
+QString takeName(const QString &from, const QString &to, bool *taken)
+{
+    *taken = false;
+#ifdef Q_OS_WIN
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing name.
+    if (MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                    MOVEFILE_WRITE_THROUGH))
+        return {};
+    const DWORD code = GetLastError();
+    *taken = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+    return qt_error_string(int(code));
+#else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    bool moved = false;
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    moved = renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
+    if (!moved && errno != EINVAL && errno != ENOSYS) { // else the file system cannot: a link below
+        *taken = errno == EEXIST;
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+#endif
+    if (!moved) {
+        // A second name for the file fails when the name exists; then the first name goes.
+        if (::link(source.constData(), target.constData()) != 0) {
+            *taken = errno == EEXIST;
+            return QString::fromLocal8Bit(std::strerror(errno));
+        }
+        ::unlink(source.constData()); // should it stay, the next init removes it as a leftover
+    }
+    // The new name itself survives a power cut only once the folder is written.
+    const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return {};
+#endif
+}
+
+// How long a temporary file of an init stays untouched before it counts as left behind by an
+// interrupted init. An init writes its file in well under a second; one that is still running
+// is never this far behind, so its file is never taken away.
+constexpr qint64 LeftoverAgeSecs = 10 * 60;
+
+// The temporary files of inits in `folder` (".NAME.<uuid>.init" and the engine's
+// -journal/-wal/-shm beside it) that nobody has written for LeftoverAgeSecs go.
+void removeLeftovers(const QDir &folder)
+{
+    static const QRegularExpression temporary(
+        QStringLiteral("^\\..+\\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.init(-journal|-wal|-shm)?$"));
+    // A file and its companions go together, by the newest of them.
+    QHash<QString, QList<QFileInfo>> groups;
+    QHash<QString, QDateTime> newest;
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QRegularExpressionMatch match = temporary.match(entry.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QString base = entry.fileName().chopped(match.capturedLength(1));
+        groups[base].append(entry);
+        const QDateTime written = entry.lastModified();
+        if (!newest.contains(base) || newest.value(base) < written)
+            newest.insert(base, written);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        if (newest.value(group.key()).secsTo(now) < LeftoverAgeSecs)
+            continue;
+        for (const QFileInfo &file : group.value())
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
 } // namespace
 
 QString insertRow(QSqlDatabase &db, const QString &table, const Fields &fields, qint64 *rowId)
@@ -263,6 +354,8 @@ QString createDatabase(const QString &path, bool demo)
     if (statements.isEmpty())
         return QStringLiteral("The schema script is missing from this program");
 
+    removeLeftovers(folder);
+
     // Same folder, so the final rename stays on one file system; a fresh name per attempt.
     const QString temporaryName = folder.filePath(QStringLiteral(".%1.%2.init").arg(
         target.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
@@ -278,12 +371,13 @@ QString createDatabase(const QString &path, bool demo)
                 .arg(QDir::toNativeSeparators(temporary.file() + suffix));
     }
 
-    // QFile::rename never replaces an existing file, so a file that appeared meanwhile is kept.
-    QFile built(temporary.file());
-    if (!built.rename(target.absoluteFilePath())) {
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+    // The engine has synced the file at its last checkpoint; now it takes the name, unless
+    // another init (or anyone) has taken it meanwhile.
+    bool taken = false;
+    if (const QString error = takeName(temporary.file(), target.absoluteFilePath(), &taken); !error.isEmpty()) {
+        if (taken)
             return QStringLiteral("Database file already exists: %1").arg(nativePath);
-        return QStringLiteral("Cannot move the new database to %1: %2").arg(nativePath, built.errorString());
+        return QStringLiteral("Cannot move the new database to %1: %2").arg(nativePath, error);
     }
     temporary.keep();
     return {};

@@ -17,7 +17,9 @@ namespace DatabaseInit {
 /// positions chosen, PPointTip 0 or, with demo, the first demo type), one THand row with the
 /// manual-mode defaults and, with demo, the demo meter types and tests.
 /// Refuses a path that exists. The file is built under a temporary name in the same folder
-/// and renamed into place when complete, so a failure leaves nothing at `path`.
+/// and takes its name when complete, in one step that fails when the name exists: of two
+/// inits of one name exactly one succeeds, and a failure leaves nothing at `path`. Temporary
+/// files that interrupted inits left in the folder go when they are ten minutes old.
 /// Returns an empty string on success, else a message for the operator of the tool.
 QString createDatabase(const QString &path, bool demo);
 

@@ -18,6 +18,8 @@
 #include <QUuid>
 
 #include <cmath>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -162,6 +164,8 @@ private slots:
     void wrongArguments_data();
     void wrongArguments();
     void missingFolder();
+    void twoInitsOfOneName();
+    void leftoversOfInterruptedInitsGo();
 
     void tables();
     void columns_data();
@@ -286,6 +290,57 @@ void TestSchema::missingFolder()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("Folder does not exist")), qPrintable(run.err));
     QCOMPARE(folderEntries(dir.path()), QStringList());
+}
+
+// Two inits of one name at the same moment: exactly one makes the file, the other says it
+// exists, and nothing else is left in the folder.
+void TestSchema::twoInitsOfOneName()
+{
+    for (int round = 0; round < 20; ++round) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("TK710DB.db"));
+        QString results[2];
+        std::latch start(2);
+        const auto init = [&](int i) {
+            start.arrive_and_wait();
+            results[i] = DatabaseInit::createDatabase(path, false);
+        };
+        std::thread first(init, 0), second(init, 1);
+        first.join();
+        second.join();
+        const int succeeded = int(results[0].isEmpty()) + int(results[1].isEmpty());
+        QVERIFY2(succeeded == 1, qPrintable(QStringLiteral("round %1: '%2' / '%3'").arg(round).arg(results[0], results[1])));
+        const QString &refusal = results[0].isEmpty() ? results[1] : results[0];
+        QVERIFY2(refusal.startsWith(QStringLiteral("Database file already exists")), qPrintable(refusal));
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("TK710DB.db")});
+        Connection db(path);
+        QCOMPARE(db.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM TableStend")).toInt(), 10);
+    }
+}
+
+// What an interrupted init left in the folder goes at the next init there, companions
+// included; a temporary file written just now (another init at work) and other files stay.
+void TestSchema::leftoversOfInterruptedInitsGo()
+{
+    QTemporaryDir dir;
+    const QString uuid = QStringLiteral(".c0ffee00-1234-4abc-8def-0123456789ab.init");
+    const QString fresh = QStringLiteral(".c0ffee00-1234-4abc-8def-ba9876543210.init");
+    const QStringList old{".TK710DB.db" + uuid, ".TK710DB.db" + uuid + "-journal", ".Other.db" + uuid + "-wal"};
+    const QStringList kept{".TK710DB.db" + fresh, ".TK710DB.db" + fresh + "-journal", ".notes", "TK710DB.db" + uuid};
+    for (const QString &name : old + kept) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+        file.flush(); // before the time is set: a later write would make it now
+        if (!name.contains(fresh))
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    QCOMPARE(DatabaseInit::createDatabase(dir.filePath(QStringLiteral("New.db")), false), QString());
+    QStringList expected = kept + QStringList{QStringLiteral("New.db")};
+    expected.sort();
+    QCOMPARE(folderEntries(dir.path()), expected);
 }
 
 void TestSchema::tables()
