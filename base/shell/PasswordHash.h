@@ -19,6 +19,10 @@ QString hashPassword(const QString &password);
 /// True when `stored` has the form hashPassword makes (it may still not match).
 bool isPasswordHash(const QString &stored);
 
+/// True when `stored` has that form with fewer rounds than a new hash gets: it is re-stored
+/// at the user's next successful login.
+bool isOutdatedPasswordHash(const QString &stored);
+
 /// True when `stored` is a well-formed hash of `password`. The hashes are compared in constant
 /// time; anything malformed (or with an absurd cost) never matches.
 bool verifyPasswordHash(const QString &stored, const QString &password);

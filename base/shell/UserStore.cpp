@@ -115,9 +115,10 @@ bool UserStore::CheckLogin(const QString &user, const QString &password)
     for (const auto &[name, stored] : m_registry.readSectionValues(SecurityKey)) {
         if (name != user || !passwordMatches(user, stored, password))
             continue;
-        // The old form gives the password away; the next login is the first chance to hash
-        // it. A store that cannot be written keeps the old form and tries again next time.
-        if (isScrambled(stored))
+        // The old form gives the password away, and a hash of fewer rounds than new ones get
+        // is cheaper to guess; the next login is the first chance to hash the password anew.
+        // A store that cannot be written keeps what it holds and tries again next time.
+        if (isScrambled(stored) || isOutdatedPasswordHash(stored))
             write(name, storedForm(password));
         return true;
     }

@@ -5,7 +5,8 @@
 //
 // Stored password texts:
 //   ""                    the account has an empty password;
-//   "pbkdf2-sha256$..."   a salted, iterated hash (PasswordHash.h): every new password;
+//   "pbkdf2-sha256$..."   a salted, iterated hash (PasswordHash.h): every new password; one
+//                         of fewer rounds than a new hash is re-stored at its next login;
 //   decimal digits only   the scrambled form of earlier versions (ScramblePassword); still
 //                         accepted, and replaced by a hash at its next successful login.
 // Any other text never matches.
@@ -36,7 +37,8 @@ public:
 
     /// True for the built-in administrator (and then isAdmin is set for good) or a stored
     /// user whose name matches exactly and whose password matches. A match against the old
-    /// scrambled form re-stores that password hashed.
+    /// scrambled form, or a hash of fewer rounds than new ones get, re-stores that password
+    /// hashed anew.
     bool CheckLogin(const QString &user, const QString &password);
     /// CheckLogin's answer for a stored user, with no side effect at all (no flag, no store).
     bool matchesStored(const QString &user, const QString &password) const;

@@ -25,7 +25,8 @@ private slots:
     void duplicates_data();
     void duplicates();
     void newPasswordsAreStoredHashed();
-    void scrambledEntryIsHashedAtItsNextLogin();
+    void olderFormIsStoredAnewAtItsNextLogin_data();
+    void olderFormIsStoredAnewAtItsNextLogin();
     void registryThatCannotBeWrittenChangesNothing();
 };
 
@@ -141,7 +142,10 @@ void TstUsers::checkLogin()
     // The flag stays for the rest of the run, whatever comes next.
     QVERIFY(!u.store.CheckLogin("Петров", "не тот"));
     QCOMPARE(u.store.isAdmin(), admin);
-    QCOMPARE(u.fileBytes(), before); // the administrator is never stored
+    // A refused login and the administrator (never stored) write nothing; a user's hash of
+    // fewer rounds than new ones is stored anew (olderFormIsStoredAnewAtItsNextLogin).
+    if (!passes || admin)
+        QCOMPARE(u.fileBytes(), before);
 }
 
 void TstUsers::duplicates_data()
@@ -190,7 +194,7 @@ void TstUsers::newPasswordsAreStoredHashed()
     const QStringList parts = ivan.split('$');
     QCOMPARE(parts.size(), 4);
     QCOMPARE(parts.at(0), QString("pbkdf2-sha256"));
-    QVERIFY(parts.at(1).toInt() >= 100000);
+    QCOMPARE(parts.at(1), QString("600000"));
     QCOMPARE(QByteArray::fromBase64(parts.at(2).toLatin1()).size(), 16);
     QCOMPARE(QByteArray::fromBase64(parts.at(3).toLatin1()).size(), 32);
     // Never the password, never its scrambled form, and the same password differs per salt.
@@ -205,32 +209,44 @@ void TstUsers::newPasswordsAreStoredHashed()
     QVERIFY(!u.store.CheckLogin("Иван", "Пароль"));
     QVERIFY(!u.store.CheckLogin("Иван", ""));
     QVERIFY(!u.store.CheckLogin("Гость", "x"));
-    QCOMPARE(u.stored("Иван"), ivan); // a hashed entry is not rewritten at login
+    QCOMPARE(u.stored("Иван"), ivan); // a current hash is not rewritten at login
 }
 
-void TstUsers::scrambledEntryIsHashedAtItsNextLogin()
+void TstUsers::olderFormIsStoredAnewAtItsNextLogin_data()
 {
+    QTest::addColumn<QString>("stored"); // "пароль", as an earlier version stored it
+    QTest::newRow("scrambled") << "152151135153156139";
+    // Made by an independent implementation, salt "fedcba9876543210".
+    QTest::newRow("hash of 120 000 rounds")
+        << "pbkdf2-sha256$120000$ZmVkY2JhOTg3NjU0MzIxMA==$kUXXkqaCj3uyGpn3hBt/I3GDrouPjm/mtchZoIHTy3I=";
+}
+
+void TstUsers::olderFormIsStoredAnewAtItsNextLogin()
+{
+    QFETCH(QString, stored);
     Users u;
     u.put("User", "");
-    u.put("Иван", "152151135153156139"); // "пароль", as an earlier version stored it
+    u.put("Иван", stored);
     QVERIFY(!u.store.CheckLogin("Иван", "парол"));
     QVERIFY(!u.store.CheckLogin("Иван", ""));
-    QCOMPARE(u.stored("Иван"), QString("152151135153156139"));
+    QCOMPARE(u.stored("Иван"), stored);
 
     QVERIFY(u.store.CheckLogin("Иван", "пароль"));
-    QVERIFY(base::isPasswordHash(u.stored("Иван")));
+    const QString renewed = u.stored("Иван");
+    QVERIFY2(renewed.startsWith("pbkdf2-sha256$600000$") && base::isPasswordHash(renewed), qPrintable(renewed));
     QCOMPARE(u.store.names(), QStringList({"User", "Иван"})); // same place, nothing else touched
     QCOMPARE(u.stored("User"), QString());
     QVERIFY(u.store.CheckLogin("Иван", "пароль"));
+    QCOMPARE(u.stored("Иван"), renewed); // a current hash stays as it is
     QVERIFY(!u.store.CheckLogin("Иван", "парол"));
 
-    // A store that cannot take the hash still lets the right password in, and tries again
-    // at the next login.
+    // A store that cannot take the new hash still lets the right password in, and tries
+    // again at the next login.
     Users locked;
-    locked.put("Иван", "152151135153156139");
+    locked.put("Иван", stored);
     locked.makeReadOnly();
     QVERIFY(locked.store.CheckLogin("Иван", "пароль"));
-    QCOMPARE(locked.stored("Иван"), QString("152151135153156139"));
+    QCOMPARE(locked.stored("Иван"), stored);
     QVERIFY(!locked.store.lastError().isEmpty());
 }
 
