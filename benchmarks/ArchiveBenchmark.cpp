@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QSqlError>
@@ -277,6 +278,36 @@ int browseArchive()
             return 1;
         }
         std::fprintf(stderr, "built in %.0f s\n", seconds(clock));
+    }
+
+    // Opening the archive as both programs do: every table and column compared with the
+    // schema and every page checked; then the page check alone.
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<QString> refused = Database::open(path, BuildConnection);
+        const double openSecs = seconds(clock);
+        double checkSecs = 0;
+        if (!refused) {
+            QSqlQuery q(QSqlDatabase::database(BuildConnection));
+            clock.restart();
+            const bool sound = q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next() &&
+                               q.value(0).toString() == QLatin1String("ok");
+            checkSecs = seconds(clock);
+            q.finish();
+            if (!sound) {
+                std::fprintf(stderr, "the archive's pages are not sound\n");
+                return 1;
+            }
+        }
+        Database::close(BuildConnection);
+        if (refused) {
+            std::fprintf(stderr, "the archive does not open: %s\n", qPrintable(*refused));
+            return 1;
+        }
+        std::printf("archive_size: %.0f MB\n", QFileInfo(path).size() / 1e6);
+        std::printf("archive_open: %.3f s\n", openSecs);
+        std::printf("archive_quick_check: %.3f s\n", checkSecs);
     }
 
     // The program in the archive's folder, with a registry and a temp folder of its own.

@@ -6,7 +6,8 @@
 
 namespace benchmarks {
 
-/// Prints archive_first_screen, archive_move (the slowest of the moves), archive_sort,
+/// Prints archive_size, archive_open (opening it as the programs do, its check included),
+/// archive_quick_check (the page check alone), archive_first_screen, archive_move (the slowest of the moves), archive_sort,
 /// archive_query (the first screen of a query over every result) and peak_rss; 0 when every
 /// step could be measured.
 int browseArchive();

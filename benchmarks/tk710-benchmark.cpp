@@ -1,6 +1,8 @@
 // tk710-benchmark SUBCOMMAND: speed and memory figures of the bench controller and the
-// database program, one `name: value unit` line a figure. Subcommands: run, save, archive.
+// database program, one `name: value unit` line a figure. Subcommands: run, save, archive,
+// password.
 #include "benchmarks/ArchiveBenchmark.h"
+#include "benchmarks/PasswordBenchmark.h"
 #include "benchmarks/RunBenchmark.h"
 #include "benchmarks/SaveBenchmark.h"
 
@@ -22,6 +24,8 @@ int main(int argc, char **argv)
         return benchmarks::saveRun();
     if (std::strcmp(command, "archive") == 0)
         return benchmarks::browseArchive();
-    std::fprintf(stderr, "usage: tk710-benchmark run | save | archive\n");
+    if (std::strcmp(command, "password") == 0)
+        return benchmarks::passwordCost();
+    std::fprintf(stderr, "usage: tk710-benchmark run | save | archive | password\n");
     return 2;
 }
