@@ -328,8 +328,6 @@ QString makeReport(const QString &templatePath, const QString &outputPath, const
     wb.package.store(wb.bookRelsPart, wb.bookRels);
     wb.package.store(QStringLiteral("[Content_Types].xml"), wb.contentTypes);
 
-    const QString failure = reports::writeZip(outputPath, wb.package.parts);
-    if (!failure.isEmpty())
-        return QStringLiteral("Не удалось записать отчёт %1: %2").arg(shown(outputPath), failure);
-    return {};
+    // Its words name the file and the reason ("Недостаточно места на диске").
+    return reports::writeZip(outputPath, wb.package.parts);
 }

@@ -1,6 +1,7 @@
 #include "common/ReportPdf.h"
 
 #include "common/PdfPages.h"
+#include "common/SafeFile.h"
 #include "common/ProtocolSettings.h"
 #include "common/RegistryIni.h"
 #include "common/ReportOutput.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -233,26 +233,29 @@ QString protocolText(const QVariant &value)
 QString makeProtocolPdf(const QString &outputPath, ProtocolLayout layout, const ReportHeader &header,
                         const ReportTable &table, int positions)
 {
-    const QString name = QDir::toNativeSeparators(outputPath);
-    QSaveFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("файл %1 не записан: %2").arg(name, file.errorString());
+    files::SafeFile file(outputPath);
+    if (!file.open())
+        return file.error();
     const HeaderValues values(header);
     const TableValues rows(table);
     bool painted = false;
     {
-        PdfPages pages(file, layout == ProtocolLayout::Group ? QPageLayout::Landscape : QPageLayout::Portrait);
+        PdfPages pages(file.device(), layout == ProtocolLayout::Group ? QPageLayout::Landscape : QPageLayout::Portrait);
         if (pages.isActive()) {
             writeProtocol(pages, layout, values, rows, positions);
             painted = pages.end();
         }
     }
     if (!painted) {
-        file.cancelWriting();
-        return QStringLiteral("файл %1 не записан: не удалось начать документ").arg(name);
+        // A write that failed ends the painting too: its reason rather than a vague one.
+        const QString failure = file.writeError();
+        file.cancel();
+        return !failure.isEmpty()
+                   ? failure
+                   : QStringLiteral("Файл %1 не записан: не удалось начать документ").arg(QDir::toNativeSeparators(outputPath));
     }
     if (!file.commit())
-        return QStringLiteral("файл %1 не записан: %2").arg(name, file.errorString());
+        return file.error();
     return {};
 }
 

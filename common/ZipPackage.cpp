@@ -1,13 +1,15 @@
 // Zip packages through QuaZip: read from a file into memory, built in memory and saved whole.
 #include "common/ZipPackage.h"
 
+#include "common/SafeFile.h"
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace reports {
 
@@ -50,30 +52,30 @@ ZipContents readZip(const QString &path)
 
 QString writeZip(const QString &path, const QList<PackagePart> &parts)
 {
+    const auto packingFailed = [&path](int code) {
+        return QStringLiteral("Файл %1 не записан: ошибка упаковки (%2)").arg(QDir::toNativeSeparators(path)).arg(code);
+    };
     QBuffer buffer;
     {
         QuaZip zip(&buffer);
         if (!zip.open(QuaZip::mdCreate))
-            return QStringLiteral("zip error %1").arg(zip.getZipError());
+            return packingFailed(zip.getZipError());
         for (const PackagePart &part : parts) {
             QuaZipNewInfo info(part.name);
             // One fixed time for every part: the same parts make the same file.
             info.dateTime = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
             QuaZipFile file(&zip);
             if (!file.open(QIODevice::WriteOnly, info) || file.write(part.data) != part.data.size())
-                return QStringLiteral("zip error %1").arg(file.getZipError());
+                return packingFailed(file.getZipError());
             file.close();
             if (file.getZipError() != ZIP_OK)
-                return QStringLiteral("zip error %1").arg(file.getZipError());
+                return packingFailed(file.getZipError());
         }
         zip.close();
         if (zip.getZipError() != ZIP_OK)
-            return QStringLiteral("zip error %1").arg(zip.getZipError());
+            return packingFailed(zip.getZipError());
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.data().size() || !out.commit())
-        return out.errorString();
-    return {};
+    return files::writeWhole(path, buffer.data());
 }
 
 } // namespace reports

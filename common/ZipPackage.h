@@ -24,7 +24,8 @@ ZipContents readZip(const QString &path);
 
 /// Writes the parts, in their order, as the zip file `path`: into a temporary file in the same
 /// folder that is renamed into place once complete, so a failure leaves no half-written file
-/// and an earlier file of that name as it was. Empty on success, else the reason.
+/// and an earlier file of that name as it was. Empty on success, else the file and the reason
+/// ("Файл … не записан: Недостаточно места на диске").
 QString writeZip(const QString &path, const QList<PackagePart> &parts);
 
 } // namespace reports

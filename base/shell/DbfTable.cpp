@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <shapefil.h>
 
@@ -128,7 +127,7 @@ QString write(const ExportRows &rows, const QString &path, Version)
         sourceNames << c.name;
     const QStringList names = fieldNames(sourceNames, XBASE_FLDNAME_LEN_WRITE, true);
 
-    TempSibling temp(path, QStringLiteral(".dbf"));
+    TempSibling temp(path);
     if (temp.path().isEmpty())
         return QStringLiteral("Файл %1 не записан: %2").arg(shownPath, temp.errorString());
     qint64 expectedSize = 0;
@@ -165,18 +164,14 @@ QString write(const ExportRows &rows, const QString &path, Version)
         // ran full leaves it shorter.
         expectedSize = qint64(table.handle->nHeaderLength) + qint64(record) * table.handle->nRecordLength + 1;
     }
-    if (QFileInfo(temp.path()).size() < expectedSize)
-        return QStringLiteral("Файл %1 не записан").arg(shownPath);
-
     QString error;
-    if (!temp.publish(&error))
+    if (!temp.publish(&error, expectedSize))
         return error;
     // The code page by name, for the programs that read it there rather than in the header.
     const QString cpgPath = QFileInfo(path).absoluteDir().filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".cpg"));
-    QSaveFile cpg(cpgPath);
-    if (!cpg.open(QIODevice::WriteOnly) || cpg.write(QByteArray::number(dos::CodePage)) < 0 || !cpg.commit()) {
+    if (const QString failure = files::writeWhole(cpgPath, QByteArray::number(dos::CodePage)); !failure.isEmpty()) {
         QFile::remove(path);
-        return QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(cpgPath), cpg.errorString());
+        return failure;
     }
     return {};
 }

@@ -7,31 +7,18 @@
 
 namespace base {
 
-TempSibling::TempSibling(const QString &target, const QString &suffix) : m_target(target)
+TempSibling::TempSibling(const QString &target) : m_file(target)
 {
-    const QFileInfo info(target);
-    m_file = std::make_unique<QTemporaryFile>(info.absoluteDir().filePath(QStringLiteral(".%1-XXXXXX%2").arg(info.completeBaseName(), suffix)));
-    if (m_file->open()) {
-        m_path = m_file->fileName();
-        m_file->close(); // the writer opens it afresh by name
-    }
+    if (m_file.open())
+        m_path = m_file.temporaryPath(); // the writer opens it afresh by name
 }
 
-bool TempSibling::publish(QString *error)
+bool TempSibling::publish(QString *error, qint64 expectedSize)
 {
-    if (QFileInfo::exists(m_target)) {
-        *error = QStringLiteral("Файл %1 уже существует").arg(QDir::toNativeSeparators(m_target));
-        return false;
-    }
-    if (!QFile::rename(m_path, m_target)) {
-        *error = QStringLiteral("Файл %1 не записан").arg(QDir::toNativeSeparators(m_target));
-        return false;
-    }
-    m_file->setAutoRemove(false); // it has the target's name now
-    // A temporary file is the owner's alone; a saved table is readable as any saved file.
-    QFile::setPermissions(m_target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                        QFile::ReadGroup | QFile::ReadOther);
-    return true;
+    if (m_file.commitNew(expectedSize))
+        return true;
+    *error = m_file.error();
+    return false;
 }
 
 QStringList fieldNames(const QStringList &names, int maxLength, bool upperCase)

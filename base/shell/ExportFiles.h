@@ -6,28 +6,28 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryFile>
 
-#include <memory>
+#include "common/SafeFile.h"
 
 namespace base {
 
-/// A name in the folder of `target`, ending in `suffix` (".dbf"), that nobody uses; the file
-/// of that name goes when this does, unless it was published.
+/// A file beside `target` for a library that writes a table by name; it goes when this does,
+/// unless it was published.
 class TempSibling
 {
 public:
-    TempSibling(const QString &target, const QString &suffix);
-    /// Empty when no name could be reserved in the folder (errorString()).
+    explicit TempSibling(const QString &target);
+    /// Empty when no file could be made in the folder (errorString()).
     QString path() const { return m_path; }
-    QString errorString() const { return m_file->errorString(); }
-    /// Gives the written file the target's name; false when the target is there now or the
-    /// rename failed (`error` says which).
-    bool publish(QString *error);
+    QString errorString() const { return m_file.error(); }
+    /// Gives the written file the target's name once it is on the disk and at least
+    /// `expectedSize` bytes long; false when the target is there now or the file is short or
+    /// cannot be synced or renamed (`error` says which, in words for the user).
+    bool publish(QString *error, qint64 expectedSize = 0);
 
 private:
-    std::unique_ptr<QTemporaryFile> m_file;
-    QString m_target, m_path;
+    files::SafeFile m_file;
+    QString m_path;
 };
 
 /// Field names of at most `maxLength` characters of A-Z, a-z, 0-9 and '_' (others become

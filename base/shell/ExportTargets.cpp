@@ -84,7 +84,7 @@ QString exportToDatabase(const QSqlDatabase &programDb, const ExportSource &sour
     if (QFileInfo::exists(file)) // the engine adds the table whole or not at all
         return copyIntoDatabase(connection.db(), source, file, table);
     // A new database is made under a name of its own and appears complete.
-    TempSibling temp(file, QStringLiteral(".db"));
+    TempSibling temp(file);
     if (temp.path().isEmpty())
         return QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(file), temp.errorString());
     QString failure = copyIntoDatabase(connection.db(), source, temp.path(), table);

@@ -4,6 +4,7 @@
 #include "base/shell/DataSet.h"
 #include "base/shell/DocumentWriters.h"
 #include "base/shell/ExportRows.h"
+#include "common/SafeFile.h"
 #include "common/UTools.h"
 #include "common/WorkbookSheet.h"
 
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMdiSubWindow>
-#include <QSaveFile>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -237,29 +237,28 @@ QString saveGrid(DBGrid &grid, SaveAsFormat format, const QString &path)
     table.rowCount = int(rows.rows().size());
     table.row = [&rows](int i) { return rows.texts(rows.rows()[i]); };
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    files::SafeFile file(path);
+    if (!file.open())
+        return file.error();
+    QIODevice &out = file.device();
     switch (format) {
     case SaveAsFormat::Text:
-        writers::text(file, table);
+        writers::text(out, table);
         break;
     case SaveAsFormat::Csv:
         // Where the decimal separator is a comma, spreadsheets split CSV lines at semicolons.
-        writers::csv(file, table, QLocale().decimalPoint() == QStringLiteral(",") ? u';' : u',');
+        writers::csv(out, table, QLocale().decimalPoint() == QStringLiteral(",") ? u';' : u',');
         break;
     case SaveAsFormat::Html:
-        writers::html(file, table);
+        writers::html(out, table);
         break;
     case SaveAsFormat::Rtf:
-        writers::rtf(file, table);
+        writers::rtf(out, table);
         break;
     case SaveAsFormat::Workbook:
         break;
     }
-    if (!file.commit())
-        return QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return {};
+    return file.commit() ? QString() : file.error();
 }
 
 } // namespace base

@@ -7,6 +7,7 @@
 #include "base/shell/SaveDialog.h"
 #include "base/shell/TFExpert.h"
 #include "common/Prompts.h"
+#include "common/SafeFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QToolBar>
 
 #include <algorithm>
@@ -118,37 +118,44 @@ QString choosePdfFile(TFExpert &frame, QWidget *over)
     return mayReplace(frame.prompts(), path) ? path : QString();
 }
 
-/// The grid as a PDF file on the printer's paper. The file appears whole or not at all: a
-/// file it replaces stays as it was when the printout is stopped or fails.
-void writePdf(TFExpert &frame, DBGrid &grid, const GridPrintTexts &texts, QWidget *over)
+/// The grid as the PDF file `path` on `paper`. The file appears whole or not at all: a file
+/// it replaces stays as it was when the printout is stopped or fails (a full disk included).
+void writePdfFile(TFExpert &frame, DBGrid &grid, const GridPrintTexts &texts, const QString &path,
+                  const QPageLayout &paper, QWidget *over)
 {
-    const QString path = choosePdfFile(frame, over);
-    if (path.isEmpty())
-        return;
-    const QString name = QDir::toNativeSeparators(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        frame.prompts().error(BaseTitle, QStringLiteral("Файл %1 не записан: %2").arg(name, file.errorString()));
+    files::SafeFile file(path);
+    if (!file.open()) {
+        frame.prompts().error(BaseTitle, file.error());
         return;
     }
     PrintOutcome outcome;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setResolution(printResolution());
-        writer.setPageLayout(sharedPrinter(frame).pageLayout());
+        writer.setPageLayout(paper);
         writer.setTitle(texts.title);
         writer.setCreator(BaseTitle);
         ProgressWindow progress(over);
         outcome = paintGrid(writer, grid, texts, progress.callback());
     }
     if (outcome != PrintOutcome::Done) {
-        file.cancelWriting();
+        const QString failure = file.writeError();
+        file.cancel();
         if (outcome == PrintOutcome::Failed)
-            frame.prompts().error(BaseTitle, QStringLiteral("Файл %1 не записан.").arg(name));
+            frame.prompts().error(BaseTitle, !failure.isEmpty() ? failure
+                                                                : QStringLiteral("Файл %1 не записан.").arg(QDir::toNativeSeparators(path)));
         return;
     }
     if (!file.commit())
-        frame.prompts().error(BaseTitle, QStringLiteral("Файл %1 не записан: %2").arg(name, file.errorString()));
+        frame.prompts().error(BaseTitle, file.error());
+}
+
+/// The grid as a PDF file the user chooses, on the printer's paper.
+void writePdf(TFExpert &frame, DBGrid &grid, const GridPrintTexts &texts, QWidget *over)
+{
+    const QString path = choosePdfFile(frame, over);
+    if (!path.isEmpty())
+        writePdfFile(frame, grid, texts, path, sharedPrinter(frame).pageLayout(), over);
 }
 
 } // namespace
@@ -165,7 +172,12 @@ void printGrid(TFExpert &frame, DBGrid &grid)
     QPrintDialog dialog(&printer, &frame);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     dialog.setWindowTitle(QStringLiteral("Печать"));
-    if (frame.prompts().execDialog(dialog))
+    if (!frame.prompts().execDialog(dialog))
+        return;
+    // Printed to a file: written as every file is, whole or not at all.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        writePdfFile(frame, grid, texts, printer.outputFileName(), printer.pageLayout(), &frame);
+    else
         printOn(frame, printer, grid, texts, &frame);
 }
 

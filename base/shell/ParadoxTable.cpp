@@ -196,7 +196,7 @@ QString write(const ExportRows &rows, const QString &path, const QString &tableN
     }
     const QStringList names = fieldNames(sourceNames, MaxFieldName, false);
 
-    TempSibling temp(path, QStringLiteral(".db"));
+    TempSibling temp(path);
     if (temp.path().isEmpty())
         return QStringLiteral("Файл %1 не записан: %2").arg(shownPath, temp.errorString());
     QString error;
@@ -258,8 +258,10 @@ QString write(const ExportRows &rows, const QString &path, const QString &tableN
     // it would read as a key. A plain table has none.
     if (version == Version::V3 && (!file.seek(EncryptionOffset) || file.write(QByteArray(4, '\0')) != 4))
         return QStringLiteral("Файл %1 не записан").arg(shownPath);
+    if (!file.flush())
+        return QStringLiteral("Файл %1 не записан").arg(shownPath);
     file.close();
-    if (!temp.publish(&error))
+    if (!temp.publish(&error, expectedSize))
         return error;
     return {};
 }

@@ -14,6 +14,7 @@
 #include "base/shell/ReadDataSet.h"
 #include "base/shell/SFTable.h"
 #include "common/UTools.h"
+#include "tests/fixtures/FullDisk.h"
 #include "tests/fixtures/BaseWindow.h"
 #include "tests/fixtures/WorkbookDump.h"
 
@@ -231,6 +232,7 @@ private slots:
     void workbookSheets();
     void failuresNameTheCauseAndLeaveNothing();
     void codePage866IsTheStandardOne();
+    void fullDiskKeepsTheTargetAsItWas();
 };
 
 void TstExport::init()
@@ -760,6 +762,26 @@ void TstExport::failuresNameTheCauseAndLeaveNothing()
              QString("Знак \"±\" поля PMaker нельзя записать в кодовой странице 866"));
     for (const QString &f : filesIn(w.dir.path()))
         QVERIFY2(!f.startsWith("broken") && !f.startsWith("tip") && !f.startsWith("."), qPrintable(f));
+}
+
+void TstExport::fullDiskKeepsTheTargetAsItWas()
+{
+    ExportWindow w;
+    QVERIFY(w.startWithArchive());
+    const QString book = w.dir.filePath("book.xlsx");
+    QCOMPARE(base::exportTo(w.db(), typesSource(), ExportTarget::Workbook, book, "Типы"), QString());
+    const QByteArray before = fileBytes(book);
+    const QString table = w.dir.filePath("tip.dbf");
+    for (const auto &[target, file] : {std::pair{ExportTarget::Workbook, book}, std::pair{ExportTarget::DBase4, table}}) {
+        const QString told = fixtures::underFileSizeLimit(512, [&, t = target, f = file] {
+            return base::exportTo(w.db(), typesSource(), t, f, "Ещё");
+        });
+        QVERIFY2(told.startsWith("Файл " + QDir::toNativeSeparators(file) + " не записан: Недостаточно места на диске"),
+                 qPrintable(told));
+    }
+    QCOMPARE(fileBytes(book), before);
+    for (const QString &f : filesIn(w.dir.path()))
+        QVERIFY2(!f.startsWith("tip") && !f.startsWith("."), qPrintable(f));
 }
 
 void TstExport::codePage866IsTheStandardOne()

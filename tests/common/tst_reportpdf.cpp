@@ -208,7 +208,7 @@ void TstReportPdf::aFileThatCannotBeWrittenIsNamed()
     const QString path = dir.filePath("нет такой папки/protocol.pdf");
     const QString failure = reports::makeProtocolPdf(path, reports::ProtocolLayout::Group,
                                                      header(typeFields("ПРОТОКОЛ", "Стенд №1")), {columns(1), {}}, 1);
-    QVERIFY(failure.startsWith("файл " + QDir::toNativeSeparators(path) + " не записан: "));
+    QVERIFY(failure.startsWith("Файл " + QDir::toNativeSeparators(path) + " не записан: "));
     QVERIFY(!QFile::exists(path));
 }
 
