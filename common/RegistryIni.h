@@ -41,6 +41,10 @@ public:
     virtual bool writeStrings(const QString &section, const QList<QPair<QString, QString>> &values);
     virtual bool deleteKey(const QString &section, const QString &ident) = 0;
     virtual QString lastError() const = 0;
+    /// Why the store cannot be used at all (a settings file that is there but cannot be read
+    /// or is no settings file), worded for the user; empty when it can. While there is one,
+    /// every value reads as its default and nothing is written.
+    virtual QString problem() const { return {}; }
 
     /// Decimal text as a 32-bit integer; missing or not an integer gives `def` ("abc" -> def).
     int readInteger(const QString &section, const QString &ident, int def) const;

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
+#include <QStringDecoder>
+
+#include "common/SafeFile.h"
 
 namespace {
 
@@ -139,12 +141,66 @@ QByteArray RegistryIniFile::serialize(const Content &content)
     return out.toUtf8();
 }
 
-RegistryIniFile::Content RegistryIniFile::load() const
+namespace {
+
+/// True when the text holds a line that parse() would have to read (not blank, no comment).
+bool hasContentLines(const QString &text)
+{
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')) && !line.startsWith(QLatin1Char('#')))
+            return true;
+    }
+    return false;
+}
+
+QString unusable(const QString &path, const QString &why)
+{
+    return QStringLiteral("Файл настроек %1 %2. Программа работает с настройками по умолчанию и ничего в этот файл "
+                          "не записывает.")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
+} // namespace
+
+RegistryIniFile::Content RegistryIniFile::load(QString *problem) const
 {
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {}; // missing or unreadable: every value reads as its default
-    return parse(QString::fromUtf8(file.readAll()));
+    if (!file.exists())
+        return {}; // every value reads as its default; the first store makes the file
+    // A file that is there but cannot be read, or is no settings file at all, holds what the
+    // user cannot get back: it is read as empty and never rewritten.
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (problem)
+            *problem = unusable(m_path, file.error() == QFileDevice::PermissionsError
+                                            ? QStringLiteral("не читается: нет прав на чтение")
+                                            : QStringLiteral("не читается (%1)").arg(file.errorString()));
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (problem)
+            *problem = unusable(m_path, QStringLiteral("не читается (%1)").arg(file.errorString()));
+        return {};
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    Content content;
+    if (!utf8.hasError() && !bytes.contains('\0'))
+        content = parse(text);
+    if (utf8.hasError() || bytes.contains('\0') || (content.isEmpty() && hasContentLines(text))) {
+        if (problem)
+            *problem = unusable(m_path, QStringLiteral("не читается как файл настроек (поврежден или записан не в UTF-8)"));
+        return {};
+    }
+    return content;
+}
+
+QString RegistryIniFile::problem() const
+{
+    QString why;
+    load(&why);
+    return why;
 }
 
 bool RegistryIniFile::valueExists(const QString &section, const QString &ident) const
@@ -189,27 +245,37 @@ bool RegistryIniFile::modify(Change change)
     Content preview = load();
     if (!change(preview))
         return true;
+    QString why;
+    load(&why);
+    if (!why.isEmpty()) {
+        m_lastError = why;
+        return false;
+    }
     const QFileInfo info(m_path);
     if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner)) {
-        m_lastError = QStringLiteral("Registry file is read-only: %1").arg(m_path);
+        m_lastError = QStringLiteral("Файл настроек %1 только для чтения").arg(QDir::toNativeSeparators(m_path));
         return false;
     }
     if (!QDir().mkpath(info.absolutePath())) {
-        m_lastError = QStringLiteral("Cannot create the folder of the registry file: %1").arg(info.absolutePath());
+        m_lastError = QStringLiteral("Не создается папка файла настроек: %1").arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
     // Both programs may write at once: read, change and replace the file under one lock.
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(5000)) {
-        m_lastError = QStringLiteral("Registry file is locked: %1").arg(m_path);
+        m_lastError = QStringLiteral("Файл настроек %1 занят другой программой").arg(QDir::toNativeSeparators(m_path));
         return false;
     }
-    Content content = load();
+    Content content = load(&why);
+    if (!why.isEmpty()) {
+        m_lastError = why;
+        return false;
+    }
     if (!change(content))
         return true; // the other program stored the same meanwhile
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(serialize(content)) < 0 || !file.commit()) {
-        m_lastError = QStringLiteral("Cannot write the registry file %1: %2").arg(m_path, file.errorString());
+    // Only its owner reads it: it holds the users' password hashes.
+    if (const QString failure = files::writeWhole(m_path, serialize(content), files::Access::OwnerOnly); !failure.isEmpty()) {
+        m_lastError = failure;
         return false;
     }
     m_lastError.clear();

@@ -20,6 +20,7 @@ public:
     bool writeStrings(const QString &section, const QList<QPair<QString, QString>> &values) override;
     bool deleteKey(const QString &section, const QString &ident) override;
     QString lastError() const override { return m_lastError; }
+    QString problem() const override;
 
     QString filePath() const { return m_path; }
 
@@ -40,7 +41,9 @@ public:
     static QByteArray serialize(const Content &content);
 
 private:
-    Content load() const;
+    /// The file's values; empty, with `problem` saying why, for a file that is there and
+    /// cannot be read or is no settings file.
+    Content load(QString *problem = nullptr) const;
     template <typename Change>
     bool modify(Change change);
 

@@ -56,6 +56,8 @@ std::unique_ptr<BaseSession> startBase(Prompts &prompts, int *exitCode)
     QLocale::setDefault(regional);
 
     session->m_registry = RegistryIni::open();
+    if (const QString problem = session->m_registry->problem(); !problem.isEmpty())
+        prompts.warning(BaseTitle, problem);
     session->m_mainWindow = std::make_unique<TFExpert>(prompts, *session->m_registry);
     TFExpert &main = *session->m_mainWindow;
     if (const auto failure = session->m_program.openDatabase()) {

@@ -197,8 +197,9 @@ void TFExpert::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // A settings file that could not be read was named at the start and is left alone.
     for (ExpertChild *child : std::as_const(m_children))
-        if (!child->storeLayout(m_registry)) {
+        if (m_registry.problem().isEmpty() && !child->storeLayout(m_registry)) {
             m_prompts.error(BaseTitle, QStringLiteral("Расположение окон не сохранено: ") + m_registry.lastError());
             break;
         }

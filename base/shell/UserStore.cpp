@@ -88,7 +88,8 @@ UserStore::UserStore(RegistryIni &registry) : m_registry(registry) {}
 
 bool UserStore::ensureDefaultUser()
 {
-    if (!names().isEmpty())
+    // Nothing is stored in a settings file that could not be read (the start named it).
+    if (!names().isEmpty() || !m_registry.problem().isEmpty())
         return true;
     return write(DefaultUserName, QString());
 }

@@ -95,6 +95,8 @@ std::unique_ptr<ControllerSession> startController(Prompts &prompts, int *exitCo
 
     session->m_scheduler = makeQtScheduler();
     session->m_registry = RegistryIni::open();
+    if (const QString problem = session->m_registry->problem(); !problem.isEmpty())
+        prompts.warning(ControllerTitle, problem);
     session->m_simulator = std::make_unique<sim::BenchSimulator>(*session->m_scheduler);
     loadSimulatorScenario(*session->m_simulator, prompts);
     Scheduler &scheduler = *session->m_scheduler;

@@ -1,12 +1,17 @@
 // The registry view over the shared INI file: defaults for missing or unreadable values,
 // text forms of integers and Booleans, values that survive any text, and a store that
-// cannot be written changing nothing.
+// cannot be written changing nothing, and a file that cannot be read never rewritten.
 #include "common/RegistryIni.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/FullDisk.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 const QString Stend = QStringLiteral("SoftWare\\TK710 v2.0\\confStend");
@@ -30,6 +35,10 @@ private slots:
     void readOnlyFileIsNeitherChangedNorReplaced();
     void handEditedFileWithJunkLines();
     void environmentOverridesThePath();
+    void unreadableOrForeignFileIsNeverRewritten_data();
+    void unreadableOrForeignFileIsNeverRewritten();
+    void onlyTheOwnerReadsTheFile();
+    void fullDiskKeepsTheFileAsItWas();
 };
 
 void TstRegistryIni::readInteger_data()
@@ -232,6 +241,73 @@ void TstRegistryIni::environmentOverridesThePath()
     QCOMPARE(RegistryIni::defaultFilePath(), reg.path());
     QVERIFY(RegistryIni::open()->writeString(Stend, "test", "7"));
     QCOMPARE(reg.registry().readString(Stend, "test", "0"), QString("7"));
+}
+
+void TstRegistryIni::unreadableOrForeignFileIsNeverRewritten_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("binary junk") << QByteArray("PK\x03\x04\x00\x00\x08\x00 data", 16) << false << false;
+    QTest::newRow("text with no key") << QByteArray("these are notes\nnot settings\n") << false << false;
+    QTest::newRow("not UTF-8") << QByteArray("[SoftWare\\TK710 v2.0\\confStend]\nenumProt=\xb9 5\n") << false << false;
+    QTest::newRow("a folder in its place") << QByteArray() << true << false;
+    QTest::newRow("no right to read") << QByteArray("[SoftWare\\TK710 v2.0\\confStend]\nenumProt=4711\n") << false << true;
+}
+
+void TstRegistryIni::unreadableOrForeignFileIsNeverRewritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+    QFETCH(bool, unreadable);
+    if (unreadable && ::geteuid() == 0)
+        QSKIP("the superuser reads every file");
+    fixtures::TempRegistry reg;
+    if (folder) {
+        QVERIFY(QDir().mkpath(reg.path()));
+    } else {
+        QFile f(reg.path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+    }
+    if (unreadable)
+        QVERIFY(QFile::setPermissions(reg.path(), QFile::WriteOwner));
+    RegistryIni &r = reg.registry();
+    QVERIFY(r.problem().contains(reg.path()));
+    QCOMPARE(r.readInteger(Stend, "enumProt", 7), 7); // every value reads as its default
+    QVERIFY(!r.writeString(Stend, "enumProt", "8"));
+    QCOMPARE(r.lastError(), r.problem());
+    QFile::setPermissions(reg.path(), QFile::ReadOwner | QFile::WriteOwner);
+    if (!folder)
+        QCOMPARE(fixtures::fileBytes(reg.path()), content);
+}
+
+void TstRegistryIni::onlyTheOwnerReadsTheFile()
+{
+    // It holds the users' password hashes: made, or rewritten, for its owner alone.
+    fixtures::TempRegistry reg;
+    QVERIFY(reg.registry().writeString(Stend, "ComNo", "1"));
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFile::permissions(reg.path()) & others, QFileDevice::Permissions());
+    QVERIFY(QFile::setPermissions(reg.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(reg.registry().writeString(Stend, "ComNo", "2"));
+    QCOMPARE(QFile::permissions(reg.path()) & others, QFileDevice::Permissions());
+    QVERIFY(reg.registry().problem().isEmpty());
+}
+
+void TstRegistryIni::fullDiskKeepsTheFileAsItWas()
+{
+    fixtures::TempRegistry reg;
+    QVERIFY(reg.registry().writeStrings(Stend, {{"enumProt", "4711"}, {"ComPort", "/dev/ttyUSB0"}, {"user", "hash"}}));
+    const QByteArray before = fixtures::fileBytes(reg.path());
+    // Room for the lock file beside it, none for the longer text.
+    const QString told = fixtures::underFileSizeLimit(before.size() + 200, [&reg] {
+        return reg.registry().writeString(Stend, "note", QString(200, u'ж')) ? QString() : reg.registry().lastError();
+    });
+    QVERIFY2(told.startsWith("Файл " + reg.path() + " не записан: Недостаточно места на диске"), qPrintable(told));
+    QCOMPARE(fixtures::fileBytes(reg.path()), before);
+    QCOMPARE(QDir(QFileInfo(reg.path()).absolutePath()).entryList({".registry*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstRegistryIni)
