@@ -102,3 +102,11 @@ ProtocolSettings ProtocolSettingsForm::settings() const
     s.validUntil = EDo->text();
     return s;
 }
+
+void ProtocolSettingsForm::giveBackProtocolNumber(RegistryIni &registry, const QString &number) const
+{
+    if (!CBAuto->isChecked())
+        return;
+    ENumProt->setText(number);
+    storeProtocolNumber(registry, number);
+}

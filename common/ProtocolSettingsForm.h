@@ -7,6 +7,7 @@
 #include "common/ProtocolSettings.h"
 
 class QCheckBox;
+class RegistryIni;
 class QDialog;
 class QGroupBox;
 class QLineEdit;
@@ -31,4 +32,7 @@ struct ProtocolSettingsForm
     void put(const ProtocolSettings &s) const;
     /// What the controls hold now.
     ProtocolSettings settings() const;
+    /// A number raised for a protocol that then was not made is taken back (shown and
+    /// stored), so that the failure leaves no gap; best effort, a gap never repeats a number.
+    void giveBackProtocolNumber(RegistryIni &registry, const QString &number) const;
 };

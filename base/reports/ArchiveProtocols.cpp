@@ -75,11 +75,17 @@ void keepReportTable(MemoryTable &table, const QList<QVariantList> &rows)
 }
 
 /// One workbook `stem`.xlsx in `folder` from the working folder's `templateName` (and its PDF
-/// in `layout` when asked for). False with `made->failure` set when the engine could not make
-/// it; else the number is raised.
+/// in `layout` when asked for) under `number`. The raised number is stored before the
+/// workbook is made, so a crash on the way skips a number and never repeats one; it is given
+/// back when the workbook could not be made. False with `made->failure` set on a failure.
 bool makeWorkbook(const Context &c, const QString &templateName, reports::ProtocolLayout layout, const QString &folder,
                   const QString &stem, const ReportData &data, Made *made)
 {
+    const QString number = c.panel.ENumProt->text();
+    if (QString error; !c.panel.RaiseProtocolNumber(&error)) {
+        made->failure = c.failurePrefix + QStringLiteral("номер протокола не увеличен: ") + error;
+        return false;
+    }
     keepReportTable(*c.dm.RxMD, data.rows);
     ReportHeader header;
     header.fieldList = [&data] { return data.fields; };
@@ -88,20 +94,20 @@ bool makeWorkbook(const Context &c, const QString &templateName, reports::Protoc
     const ReportTable table{reports::tableColumns(), data.rows};
     if (const QString failure = makeReport(QDir::current().filePath(templateName), path, header, table, data.positions);
         !failure.isEmpty()) {
+        c.panel.giveBackProtocolNumber(c.panel.registry(), number);
         made->failure = c.failurePrefix + failure;
         return false;
     }
     made->workbooks << path;
-    const QString pdfFailure =
-        c.pdf ? reports::makeProtocolPdf(reports::pdfPathBeside(path), layout, header, table, data.positions) : QString();
-    // The workbook went out under this number, so it is raised whatever became of the PDF.
-    QStringList failures;
-    if (QString error; !c.panel.RaiseProtocolNumber(&error))
-        failures << QStringLiteral("Номер протокола не увеличен: ") + error;
-    if (!pdfFailure.isEmpty())
-        failures << c.failurePrefix + pdfFailure;
-    made->failure = failures.join(u'\n');
-    return failures.isEmpty();
+    // The workbook went out under this number: it stays raised whatever becomes of the PDF.
+    if (c.pdf) {
+        if (const QString pdfFailure = reports::makeProtocolPdf(reports::pdfPathBeside(path), layout, header, table, data.positions);
+            !pdfFailure.isEmpty()) {
+            made->failure = c.failurePrefix + pdfFailure;
+            return false;
+        }
+    }
+    return true;
 }
 
 Made makeGroupProtocol(const Context &c)

@@ -48,12 +48,12 @@ bool SFDataProt::RaiseProtocolNumber(QString *error)
     const std::optional<QString> raised = raiseProtocolNumberStrict(ENumProt->text(), error);
     if (!raised)
         return false;
-    ENumProt->setText(*raised);
     if (!storeProtocolNumber(m_registry, *raised)) {
         if (error)
             *error = m_registry.lastError();
         return false;
     }
+    ENumProt->setText(*raised);
     return true;
 }
 

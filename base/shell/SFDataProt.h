@@ -21,10 +21,11 @@ public:
     void SFDataProtShow();
     /// Writes the controls to the registry; false when the registry could not be written.
     bool SFDataProtClose();
-    /// After a protocol workbook, with auto-increment on: the number as a whole number plus
+    /// Before a protocol workbook is made, with auto-increment on: the number as a whole number plus
     /// one, shown and stored at once. False (`error` says why) when the number is not a
-    /// whole number; nothing is changed then.
+    /// whole number or cannot be stored; nothing is changed then.
     bool RaiseProtocolNumber(QString *error);
+    RegistryIni &registry() const { return m_registry; } ///< where the panel keeps its data
 
 
 private:

@@ -21,13 +21,14 @@ constexpr int FirstTableResult = reports::column::result(1); ///< Result1 of the
 
 } // namespace
 
-QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataReport &form, const QVariantList &lastRow)
+QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataReport &form, const QString &number,
+                     const QVariantList &lastRow)
 {
     const TStend &s = (*run.stands)[std::size_t(stand)];
     switch (index) {
     case 0:
         // The date as the regional settings print it; the controller's own numbers keep '.'.
-        return QStringLiteral("ГРУППОВОЙ  ПРОТОКОЛ  ПОВЕРКИ  № ") + form.ENumProt->text() + QStringLiteral("  ОТ  ") +
+        return QStringLiteral("ГРУППОВОЙ  ПРОТОКОЛ  ПОВЕРКИ  № ") + number + QStringLiteral("  ОТ  ") +
                reports::protocolDate(QLocale::system(), QDate::currentDate());
     case 1:
         return reports::installationText(form.settings());
@@ -66,31 +67,33 @@ Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &
         const QList<QVariantList> rows =
             tableRows(run.steps, *run.results, *run.pointHasData, stand, s, run.countCH, run.sensThreshold);
         const QVariantList lastRow = rows.isEmpty() ? QVariantList() : rows.last();
+        // The raised number is stored before the workbook is made: a crash on the way skips a
+        // number, never gives two protocols the same one.
+        const QString number = form.ENumProt->text();
+        if (QString error; !form.RaiseProtocolNumber(&error)) {
+            made.failure = reports::GroupProtocolNotMade + QStringLiteral("номер протокола не увеличен: ") + error;
+            return made;
+        }
         ReportHeader header;
         header.fieldList = [&] { return headerFields(run.countCH); };
-        header.fieldValue = [&](int index) { return headerValue(index, stand, run, form, lastRow); };
-        const QString path = reports::uniqueWorkbookPath(
-            folder, QStringLiteral("Групповой протокол № %1, стенд %2").arg(form.ENumProt->text()).arg(stand));
+        header.fieldValue = [&](int index) { return headerValue(index, stand, run, form, number, lastRow); };
+        const QString path =
+            reports::uniqueWorkbookPath(folder, QStringLiteral("Групповой протокол № %1, стенд %2").arg(number).arg(stand));
         const ReportTable table{reports::tableColumns(), rows};
         if (const QString failure = makeReport(templatePath, path, header, table, run.countCH); !failure.isEmpty()) {
+            form.giveBackProtocolNumber(form.registry(), number);
             made.failure = reports::GroupProtocolNotMade + failure;
             return made;
         }
         made.workbooks << path;
-        // The PDF before the number is raised: the header reads the form's number when asked.
-        const QString pdfFailure =
-            pdf ? reports::makeProtocolPdf(reports::pdfPathBeside(path), reports::ProtocolLayout::Group, header, table,
-                                           run.countCH)
-                : QString();
-        // The workbook went out under this number, so the next one gets the next, PDF or not.
-        QStringList failures;
-        if (QString error; !form.RaiseProtocolNumber(&error))
-            failures << QStringLiteral("Номер протокола не увеличен: ") + error;
-        if (!pdfFailure.isEmpty())
-            failures << reports::GroupProtocolNotMade + pdfFailure;
-        if (!failures.isEmpty()) {
-            made.failure = failures.join(u'\n');
-            return made;
+        // The workbook went out under this number: it stays raised whatever becomes of the PDF.
+        if (pdf) {
+            const QString pdfFailure = reports::makeProtocolPdf(reports::pdfPathBeside(path), reports::ProtocolLayout::Group,
+                                                                header, table, run.countCH);
+            if (!pdfFailure.isEmpty()) {
+                made.failure = reports::GroupProtocolNotMade + pdfFailure;
+                return made;
+            }
         }
     }
     return made;

@@ -36,15 +36,16 @@ struct Made
 };
 
 /// The header value of field `index` for stand `stand` (`lastRow`: the table row the engine
-/// has current, for Result1..Result6).
-QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataReport &form, const QVariantList &lastRow);
+/// has current, for Result1..Result6; `number`: the protocol's number).
+QVariant headerValue(int index, int stand, const GroupRun &run, const TFdataReport &form, const QString &number,
+                     const QVariantList &lastRow);
 
-/// One workbook per present stand into `folder` from `templatePath`; the protocol number is
-/// raised after each workbook made, never for a stand that failed, and the stands after a
-/// failure get none. With "protocolPdf" = "1" under the protocol data key each workbook gets
-/// a PDF of the same protocol beside it (a PDF that cannot be written is a failure; its
-/// workbook keeps its number). A raised number that cannot be stored stops the stands after
-/// it: the next protocol would repeat the number.
+/// One workbook per present stand into `folder` from `templatePath`. The protocol number is
+/// raised and stored before each workbook is made (a crash skips a number, never repeats
+/// one), given back when the workbook could not be made, and a number that cannot be stored
+/// makes no workbook; the stands after a failure get none. With "protocolPdf" = "1" under
+/// the protocol data key each workbook gets a PDF of the same protocol beside it (a PDF that
+/// cannot be written is a failure; its workbook keeps its number).
 Made BuildGroupProtocol(const GroupRun &run, TFdataReport &form, const QString &templatePath, const QString &folder);
 
 } // namespace protocol

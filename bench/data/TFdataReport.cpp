@@ -28,11 +28,13 @@ bool TFdataReport::RaiseProtocolNumber(QString *error)
 {
     if (!CBAuto->isChecked())
         return true;
-    ENumProt->setText(raiseProtocolNumberTolerant(ENumProt->text()));
-    if (storeProtocolNumber(m_registry, ENumProt->text()))
-        return true;
-    *error = m_registry.lastError();
-    return false;
+    const QString raised = raiseProtocolNumberTolerant(ENumProt->text());
+    if (!storeProtocolNumber(m_registry, raised)) {
+        *error = m_registry.lastError();
+        return false;
+    }
+    ENumProt->setText(raised);
+    return true;
 }
 
 } // namespace bench

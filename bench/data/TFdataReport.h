@@ -21,7 +21,8 @@ public:
     /// Writes the controls to the registry (when it closes); false when the registry could
     /// not be written (its reason in registry().lastError()).
     bool store();
-    /// After a protocol workbook with auto-increment on: the number + 1, stored at once;
+    /// Before a protocol workbook is made with auto-increment on: the number + 1, stored at once
+    /// (shown only once stored);
     /// false with the reason in `error` when it could not be stored.
     bool RaiseProtocolNumber(QString *error);
 

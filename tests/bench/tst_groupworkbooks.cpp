@@ -7,6 +7,7 @@
 #include "bench/run/TFNumber.h"
 #include "bench/run/TFTest.h"
 #include "common/ProtocolSettings.h"
+#include "tests/fixtures/FullDisk.h"
 #include "tests/fixtures/ControllerWindow.h"
 #include "tests/fixtures/WorkbookReader.h"
 
@@ -113,6 +114,7 @@ private slots:
     void brokenTemplate_data();
     void brokenTemplate();
     void numberThatCannotBeStoredStops();
+    void fullDiskLeavesNoWorkbookAndKeepsTheNumber();
 };
 
 void TstGroupWorkbooks::oneWorkbookPerStandNumberedInTurn()
@@ -188,10 +190,30 @@ void TstGroupWorkbooks::numberThatCannotBeStoredStops()
     QVERIFY(QFile::setPermissions(b.reg.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     b.makeProtocol();
     QFile::setPermissions(b.reg.path(), QFile::ReadOwner | QFile::WriteOwner);
-    QCOMPARE(b.workbooks(), QStringList({"Групповой протокол № 7, стенд 1.xlsx"}));
+    // The number is stored before its workbook is made: none goes out under a number the
+    // next protocol would repeat.
+    QCOMPARE(b.workbooks(), QStringList());
+    QCOMPARE(b.dataReport->ENumProt->text(), QString("7"));
     QCOMPARE(b.prompts.shown().size(), 2);
-    QVERIFY2(b.prompts.lastText().startsWith("Номер протокола не увеличен: "), qPrintable(b.prompts.lastText()));
+    QVERIFY2(b.prompts.lastText().contains("номер протокола не увеличен: "), qPrintable(b.prompts.lastText()));
     QVERIFY(b.prompts.lastText().contains(b.reg.path()));
+}
+
+void TstGroupWorkbooks::fullDiskLeavesNoWorkbookAndKeepsTheNumber()
+{
+    Bench b;
+    b.useTemplate();
+    const QString told = fixtures::underFileSizeLimit(4096, [&b] {
+        b.makeProtocol();
+        return b.prompts.lastText();
+    });
+    QVERIFY2(told.startsWith("Групповой протокол не создан: Файл "), qPrintable(told));
+    QVERIFY2(told.endsWith(": Недостаточно места на диске"), qPrintable(told));
+    // No empty or short workbook, no temporary file, and the number that went out with none
+    // is the next one's.
+    QCOMPARE(b.workbooks(), QStringList());
+    QCOMPARE(QDir(b.dir.filePath("Протоколы")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(b.reg.registry().readString(ProtocolSettings::Key, "enumProt", {}), QString("7"));
 }
 
 QTEST_MAIN(TstGroupWorkbooks)
