@@ -1,15 +1,47 @@
 // The bench line over a real serial port.
 #include "bench/link/QtSerialLine.h"
 
+#include <QFile>
+#include <QSerialPortInfo>
+
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <termios.h>
 #endif
 
 namespace bench {
 
 namespace {
+
+/// Why the port did not open, in words for the operator.
+QString openFailure(const QSerialPort &port)
+{
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("порт не найден");
+    case QSerialPort::PermissionError:
+#ifdef Q_OS_WIN
+        return QStringLiteral("порт занят другой программой или нет прав на него");
+#else
+        return QStringLiteral("нет прав на порт или он занят другой программой (права на последовательные порты "
+                              "дает группа dialout)");
+#endif
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("это не последовательный порт");
+    default:
+        break;
+    }
+#ifndef Q_OS_WIN
+    // A path to an ordinary file or folder names no device at all.
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(QSerialPortInfo(port.portName()).systemLocation());
+    if (::stat(path.constData(), &info) == 0 && !S_ISCHR(info.st_mode))
+        return QStringLiteral("это не последовательный порт");
+#endif
+    return port.errorString();
+}
 
 QSerialPort::StopBits toQt(StopBits stopBits)
 {
@@ -72,8 +104,10 @@ bool QtSerialLine::open(const QString &portName)
     m_error.clear();
     m_port.setPortName(portName);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port.open(QIODevice::ReadWrite))
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_error = openFailure(m_port);
         return false;
+    }
     // Both lines stay off until the port component drives RTS. A pseudo-terminal has no
     // modem lines; that is no reason to refuse it.
     m_port.setDataTerminalReady(false);

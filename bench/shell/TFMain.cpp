@@ -144,18 +144,32 @@ void TFMain::restorePortChoice()
     case 2: MCom2->setChecked(true); break;
     default: break; // any other number leaves the menu as designed
     }
-    // A port beyond the two COM ports is remembered by name; it counts only while offered.
+    // A port beyond the two COM ports is remembered by name.
     const QString other = r.readString(config::StendKey, config::ComPort, QString());
+    if (other.isEmpty())
+        return;
     for (QAction *a : portGroup->actions())
-        if (!other.isEmpty() && a != Mcom1 && a != MCom2 && a->data().toString() == other)
+        if (a != Mcom1 && a != MCom2 && a->data().toString() == other) {
             a->setChecked(true);
+            return;
+        }
+    // Not plugged in today: nothing else is opened in its place, and it stays remembered
+    // until the operator chooses another port.
+    if (QAction *chosen = portGroup->checkedAction())
+        chosen->setChecked(false);
+    m_deps.prompts.warning(ControllerTitle, QStringLiteral("Порт %1, выбранный в прошлый раз, не найден. Подключите его и "
+                                                           "запустите программу снова или выберите порт в меню "
+                                                           "«Сервис» → «Поледовательный порт».")
+                                                .arg(other));
 }
 
 bool TFMain::storePortChoice()
 {
     RegistryIni &r = m_deps.registry;
-    bool stored = r.writeInteger(config::StendKey, config::ComNo, Mcom1->isChecked() ? 1 : 2);
     QAction *chosen = portGroup->checkedAction();
+    if (!chosen)
+        return true; // the remembered port was missing and no other was chosen: it stays
+    bool stored = r.writeInteger(config::StendKey, config::ComNo, Mcom1->isChecked() ? 1 : 2);
     if (chosen && chosen != Mcom1 && chosen != MCom2)
         stored = r.writeString(config::StendKey, config::ComPort, chosen->data().toString()) && stored;
     else if (r.valueExists(config::StendKey, config::ComPort))
@@ -171,13 +185,16 @@ QString TFMain::chosenPortName() const
 
 void TFMain::OpenPort()
 {
+    if (!portGroup->checkedAction())
+        return; // the remembered port is missing (said at the start); none chosen yet
     Com1->setPortName(chosenPortName());
     Com1->Purge();
     Com1->Open();
     for (int attempt = 0; attempt < 2 && !Com1->IsOpen(); ++attempt)
         Com1->Open();
     if (!Com1->IsOpen())
-        m_deps.prompts.information(ControllerTitle, QStringLiteral("COM порт не доступен. Выберите другой порт"));
+        m_deps.prompts.information(ControllerTitle, QStringLiteral("COM порт не доступен. Выберите другой порт\n\nПорт %1: %2")
+                                                        .arg(Com1->portName(), Com1->errorString()));
 }
 
 void TFMain::Mcom1Click()
@@ -344,12 +361,15 @@ void TFMain::FormClose()
     engine->stop(); // the pump and both watchdogs
     TAddSendParamSource->stop();
     RegistryIni &r = m_deps.registry;
-    bool stored = r.writeInteger(config::SensKey, config::Sens, sfParam->sens());
-    stored = storePortChoice() && stored;
-    stored = storeStandChecks() && stored;
-    // The operator learns that the next start will not find today's settings.
-    if (!stored)
-        m_deps.prompts.warning(ControllerTitle, QStringLiteral("Настройки программы не сохранены: ") + r.lastError());
+    // A settings file that could not be read was named at the start and is left alone.
+    if (r.problem().isEmpty()) {
+        bool stored = r.writeInteger(config::SensKey, config::Sens, sfParam->sens());
+        stored = storePortChoice() && stored;
+        stored = storeStandChecks() && stored;
+        // The operator learns that the next start will not find today's settings.
+        if (!stored)
+            m_deps.prompts.warning(ControllerTitle, QStringLiteral("Настройки программы не сохранены: ") + r.lastError());
+    }
     // Sent directly, not through the queue; the port hands it to the driver when it closes.
     frameLink->SendFrame(frames::closingFrame());
 }

@@ -73,6 +73,7 @@ private slots:
     void consoleButtonDownKeepsTheCloseSilent();
     void protocolDataFormLoadsAndStores();
     void rememberedFilterTypeAndTest();
+    void rememberedPortMissingIsNamedAndKept();
     void readOnlyRegistryIsReportedAtCloseAndLeftAlone();
 };
 
@@ -125,7 +126,6 @@ void TstTFMain::registryAtStartUp_data()
     QTest::newRow("ComNo 7 keeps Com 1") << "ComNo" << "7" << "/dev/ttyS0" << "1";
     QTest::newRow("ComNo abc keeps Com 1") << "ComNo" << "abc" << "/dev/ttyS0" << "1";
     QTest::newRow("the simulator") << "ComPort" << "Имитатор установки" << "Имитатор установки" << "2";
-    QTest::newRow("a port no longer there") << "ComPort" << "/dev/ttyUSB7" << "/dev/ttyS0" << "1";
 }
 
 void TstTFMain::registryAtStartUp()
@@ -143,6 +143,30 @@ void TstTFMain::registryAtStartUp()
     m.FormClose();
     QCOMPARE(w.stored("ComNo"), storedComNo);
     QCOMPARE(w.stored("ComPort"), storedComNo == "2" && name == "ComPort" ? value : QString("<none>"));
+}
+
+void TstTFMain::rememberedPortMissingIsNamedAndKept()
+{
+    Window w;
+    w.reg.registry().writeString(Stend, "ComNo", "2");
+    w.reg.registry().writeString(Stend, "ComPort", "/dev/ttyUSB7");
+    TFMain &m = w.open();
+    // Nothing else is opened in its place without a word.
+    QVERIFY(w.lines.events().filter("open ").isEmpty());
+    QCOMPARE(w.prompts.shown().size(), 1);
+    QVERIFY2(w.prompts.lastText().contains("/dev/ttyUSB7"), qPrintable(w.prompts.lastText()));
+    m.FormClose();
+    QCOMPARE(w.stored("ComPort"), QString("/dev/ttyUSB7"));
+    QCOMPARE(w.stored("ComNo"), QString("2"));
+
+    // Once the operator chooses a port, that one is remembered.
+    Window again;
+    again.reg.registry().writeString(Stend, "ComPort", "/dev/ttyUSB7");
+    TFMain &m2 = again.open();
+    m2.Mcom1->trigger();
+    QCOMPARE(again.lines.events().filter("open ").first(), QString("open /dev/ttyS0"));
+    m2.FormClose();
+    QCOMPARE(again.stored("ComPort"), QString("<none>"));
 }
 
 void TstTFMain::standCheckMarksAreWrittenAtOnce()
@@ -211,7 +235,8 @@ void TstTFMain::portThatDoesNotOpenIsReportedAfterThreeTries()
     w.lines.setOpenError("No such file or directory");
     TFMain &m = w.open();
     QCOMPARE(w.lines.events().filter("open ").size(), 3);
-    QCOMPARE(w.prompts.texts(), QStringList{"COM порт не доступен. Выберите другой порт"});
+    QCOMPARE(w.prompts.texts(),
+             QStringList{"COM порт не доступен. Выберите другой порт\n\nПорт /dev/ttyS0: No such file or directory"});
     QVERIFY(!m.Com1->IsOpen());
 
     // The operator picks the other port.

@@ -4,6 +4,7 @@
 #include "bench/link/QtSerialLine.h"
 
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
 #ifdef Q_OS_LINUX
@@ -188,9 +189,15 @@ void TestQtSerialLine::missingDevice()
     QtSerialLine line;
     QVERIFY(!line.open(QStringLiteral("/dev/tk710-no-such-port")));
     QVERIFY(!line.isOpen());
-    QVERIFY(!line.errorString().isEmpty());
+    QCOMPARE(line.errorString(), QString("порт не найден"));
     line.applySettings(benchLine(Parity::Mark)); // harmless on a closed line
     QVERIFY(!line.write("1?"));
+
+    // A path typed by mistake that names an ordinary file is no port either.
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QVERIFY(!line.open(file.fileName()));
+    QCOMPARE(line.errorString(), QString("это не последовательный порт"));
 }
 
 void TestQtSerialLine::vanishingDevice()
