@@ -53,7 +53,9 @@ QString ColumnFormat::text(const QVariant &stored) const
 void ColumnFormat::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    option->text = text(index.data(Qt::EditRole));
+    // A number column holds text only while what was typed is no number: shown as typed.
+    const QVariant value = index.data(Qt::EditRole);
+    option->text = value.typeId() == QMetaType::QString ? value.toString() : text(value);
     if (m_centred)
         option->displayAlignment = Qt::AlignCenter;
 }

@@ -25,13 +25,13 @@ void follow(EditDataSet &dataSet, QObject *control, const std::function<void()> 
     QObject::connect(dataSet.model(), &QAbstractItemModel::modelReset, control, show);
 }
 
-/// The value of a typed number: the regional decimal separator or '.'; nullopt while the
-/// text is not (yet) a number.
+/// The value of a typed number: a comma or a point is the decimal sign, whatever the
+/// regional settings say; nullopt while the text is not (yet) a number.
 std::optional<double> typedNumber(const QString &text, int *places)
 {
     QString t = text.trimmed();
-    const QString point = QLocale().decimalPoint();
-    t.replace(point, QStringLiteral("."));
+    t.replace(QLocale().decimalPoint(), QStringLiteral("."));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
     int dots = 0, digits = 0;
     *places = 0;
     for (int i = 0; i < t.size(); ++i) {
@@ -70,11 +70,10 @@ public:
             return Invalid;
         int places = 0;
         const std::optional<double> v = typedNumber(t, &places);
-        if (!v) {
-            // "-", "," and "-," lead to a number; anything else never does.
-            int ignored = 0;
-            return typedNumber(t + QLatin1Char('0'), &ignored) ? Intermediate : Invalid;
-        }
+        // "-", "," and "-," lead to a number; anything else is typed as it is and refused
+        // with a word when the row is posted, never dropped key by key into another number.
+        if (!v)
+            return Intermediate;
         if (places > m_edit.decimals())
             return Invalid;
         // More digits only move a value further from the range on its own side of 0.
@@ -147,18 +146,29 @@ DBNumberEdit &DBNumberEdit::setStep(double step)
 
 void DBNumberEdit::showField()
 {
+    // As the grid shows it: the stored value, or a text typed that is no number.
     if (!m_writing)
-        setText(base::displayText(m_dataSet.currentValue(m_field)));
+        setText(m_dataSet.model()->index(m_dataSet.currentRow(), m_dataSet.fieldIndex(m_field)).data().toString());
+}
+
+/// A text that can never become a number ("1e3x"), as against one on its way ("-", "1,").
+bool DBNumberEdit::isNoNumber() const
+{
+    int places = 0;
+    return !text().trimmed().isEmpty() && !typedNumber(text(), &places) && !typedNumber(text() + QLatin1Char('0'), &places);
 }
 
 void DBNumberEdit::write(const QString &text)
 {
-    if (!hasAcceptableInput())
+    const bool noNumber = isNoNumber();
+    if (!hasAcceptableInput() && !noNumber) {
+        m_dataSet.forgetTyped(m_field);
         return; // on the way to a value
+    }
     m_writing = true;
-    const bool written = m_dataSet.setText(m_dataSet.currentRow(), m_field, text);
+    const bool written = m_dataSet.setText(m_dataSet.currentRow(), m_field, text, accessibleName());
     m_writing = false;
-    if (!written)
+    if (!written && !noNumber)
         showField(); // no row to write into
 }
 
@@ -190,7 +200,8 @@ void DBNumberEdit::focusOutEvent(QFocusEvent *event)
     QLineEdit::focusOutEvent(event);
     // What was written, as the field shows it ("1," becomes "1"; a value short of its
     // minimum gives way to the stored one).
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    // A text that is no number stays as typed: the post names it.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason && !isNoNumber())
         showField();
 }
 

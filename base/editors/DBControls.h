@@ -56,6 +56,7 @@ protected:
 private:
     void showField();
     void write(const QString &text);
+    bool isNoNumber() const;
     void stepBy(int steps);
 
     EditDataSet &m_dataSet;

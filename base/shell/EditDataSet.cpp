@@ -126,6 +126,10 @@ public:
             return {};
         const QVariant &v = m_ds.m_rows[index.row()][index.column()];
         const EditDataSet::Kind kind = m_ds.kind(index.column());
+        // What was typed and is no value shows as typed, so it can be seen and corrected.
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.row() == m_ds.currentRow() &&
+            m_ds.m_typed.contains(index.column()))
+            return m_ds.m_typed.value(index.column()).first;
         switch (role) {
         case Qt::DisplayRole:
             return kind == EditDataSet::Kind::Boolean ? QVariant() // the check box alone
@@ -324,6 +328,7 @@ QString EditDataSet::open()
     m_model->beginReset();
     m_rows = rows;
     m_original.clear();
+    m_typed.clear();
     setState(State::Browse);
     m_model->endReset();
     setCurrent(m_rows.isEmpty() ? -1 : 0);
@@ -332,6 +337,7 @@ QString EditDataSet::open()
 
 void EditDataSet::close()
 {
+    m_typed.clear();
     m_model->beginReset();
     m_rows.clear();
     m_original.clear();
@@ -415,13 +421,34 @@ bool EditDataSet::setValue(int row, const QString &field, const QVariant &value)
     return setCurrentRow(row) && setValue(field, value);
 }
 
-bool EditDataSet::setText(int row, const QString &field, const QString &text)
+bool EditDataSet::setText(int row, const QString &field, const QString &text, const QString &caption)
 {
     const int c = fieldIndex(field);
     if (c < 0)
         return false;
-    const std::optional<QVariant> v = parseText(m_kinds[c], text);
-    return v && setValue(row, field, *v);
+    if (const std::optional<QVariant> v = parseText(m_kinds[c], text)) {
+        if (!setValue(row, field, *v))
+            return false;
+        if (m_typed.remove(c) > 0)
+            m_model->rowChanged(row);
+        return true;
+    }
+    // Neither dropped nor stored as something else: the row stays in edit showing the text.
+    if (!setCurrentRow(row) || m_readOnly)
+        return false;
+    if (state() == State::Browse) {
+        m_original = m_rows[row];
+        setState(State::Edit);
+    }
+    m_typed.insert(c, {text, caption.isEmpty() ? title(field) : caption});
+    m_model->rowChanged(row);
+    return false;
+}
+
+void EditDataSet::forgetTyped(const QString &field)
+{
+    if (m_typed.remove(fieldIndex(field)) > 0)
+        m_model->rowChanged(currentRow());
 }
 
 bool EditDataSet::insert()
@@ -524,6 +551,10 @@ bool EditDataSet::post()
     if (state() != State::Edit && state() != State::Insert)
         return true;
     setErrorText({});
+    if (!m_typed.isEmpty()) {
+        const auto &[text, caption] = m_typed.first();
+        return fail(QStringLiteral("«%1» не является числом. Исправьте поле «%2».").arg(text, caption));
+    }
     if (beforePost && !beforePost(*this))
         return false;
     QVariant key;
@@ -541,6 +572,7 @@ bool EditDataSet::post()
 
 void EditDataSet::cancel()
 {
+    m_typed.clear();
     const int row = currentRow();
     if (state() == State::Edit) {
         m_rows[row] = m_original;

@@ -12,6 +12,7 @@
 #include "base/shell/DataSet.h"
 
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QVariantList>
 
@@ -70,9 +71,14 @@ public:
     bool setValue(const QString &field, const QVariant &value);
     /// Makes `row` current (posting the one left), then sets the field.
     bool setValue(int row, const QString &field, const QVariant &value);
-    /// A typed text for `field`, read as its kind wants: numbers in the regional format or
-    /// with '.', empty as NULL. False (nothing changed) for a text that is not such a value.
-    bool setText(int row, const QString &field, const QString &text);
+    /// A typed text for `field`, read as its kind wants: numbers with a comma or a point as
+    /// the decimal sign, empty as NULL. A text that is not such a value is kept as typed (the
+    /// row is in edit and shows it) and refuses the post with a message naming the field
+    /// (`caption`, else its title) until it is typed again or the edit is cancelled; false
+    /// then.
+    bool setText(int row, const QString &field, const QString &text, const QString &caption = {});
+    /// Drops a text kept as typed for `field` (the control shows the stored value again).
+    void forgetTyped(const QString &field);
 
     bool canInsert() const override { return isOpen() && !m_readOnly; }
     bool canDelete() const override { return isOpen() && !m_readOnly && !isEmpty(); }
@@ -110,6 +116,9 @@ private:
     QList<int> m_widths; ///< of the text fields declared VARCHAR(n); 0 for the others
     QList<QVariantList> m_rows;
     QVariantList m_original;   ///< the current row as read, while in Edit
+    /// Texts typed into the current row that are no value of their field, by column, with
+    /// the caption to name them by; the post is refused while there is one.
+    QMap<int, std::pair<QString, QString>> m_typed;
     int m_rowBeforeInsert = -1;
     QString m_sort;
     QString m_orderBy;

@@ -547,8 +547,15 @@ void TstBaseDm::regionalNumbers()
     const QVariant before = tip->value(0, field);
     QCOMPARE(tip->setText(0, field, typed), accepted);
     if (!accepted) {
+        // Kept as typed, the row in edit: the post names the field and stores nothing.
         QCOMPARE(tip->value(0, field), before);
-        QCOMPARE(tip->state(), base::DataSet::State::Browse);
+        QCOMPARE(tip->state(), base::DataSet::State::Edit);
+        QCOMPARE(tip->model()->index(0, tip->fieldIndex(field)).data(Qt::DisplayRole).toString(), typed);
+        QVERIFY(!tip->post());
+        QCOMPARE(tip->errorText(), QString("«%1» не является числом. Исправьте поле «%2».").arg(typed, tip->title(field)));
+        QCOMPARE(tip->state(), base::DataSet::State::Edit);
+        tip->cancel();
+        QCOMPARE(tip->model()->index(0, tip->fieldIndex(field)).data(Qt::DisplayRole).toString(), base::displayText(before));
         return;
     }
     QVERIFY(tip->post());

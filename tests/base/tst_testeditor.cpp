@@ -140,6 +140,7 @@ private slots:
     void deletingAllTestsKeepsThoseInTheArchive();
     void specialTestsOpenWithTheirBox();
     void numberFieldsKeepToTheirRange();
+    void textThatIsNoNumberIsKeptAndNamed();
     void enteringAndLeavingGridsAndFields();
     void pointsGridShowsCodesAsTheirTexts();
 };
@@ -560,6 +561,58 @@ void TstTestEditor::numberFieldsKeepToTheirRange()
     QCOMPARE(e.tests().currentValue("PCountEnergy").toDouble(), 0.1);
     QVERIFY(e.w.focus(u));
     QCOMPARE(energy->text(), QLocale().toString(0.1));
+}
+
+void TstTestEditor::textThatIsNoNumberIsKeptAndNamed()
+{
+    Editor e;
+    QVERIFY(e.ready);
+    auto *p = e.t->PSpecial;
+    // A comma and a point are both the decimal sign, whatever the regional settings.
+    auto *i = p->findChild<base::DBNumberEdit *>("PSensitivityI");
+    for (const QString typed : {"0,5", "0.25"}) {
+        QVERIFY(e.w.focus(i));
+        i->selectAll();
+        QTest::keyClicks(i, typed);
+        QCOMPARE(e.tests().currentValue("PSensitivityI").toDouble(), typed == "0,5" ? 0.5 : 0.25);
+    }
+
+    // Letters are neither dropped key by key ("1e3x" is not 13) nor stored: the field keeps
+    // what was typed and the post names it, the row staying in edit.
+    auto *u = p->findChild<base::DBNumberEdit *>("PSensitivityU");
+    QVERIFY(e.w.focus(u));
+    u->selectAll();
+    QTest::keyClicks(u, "1e3x");
+    QVERIFY(e.w.focus(i));
+    QCOMPARE(u->text(), QString("1e3x"));
+    QVERIFY(!e.tests().post());
+    QCOMPARE(e.w.prompts.lastText(), QString("«1e3x» не является числом. Исправьте поле «%1».").arg(u->accessibleName()));
+    QCOMPARE(e.tests().state(), base::DataSet::State::Edit);
+    QVERIFY(e.w.focus(u));
+    u->selectAll();
+    QTest::keyClicks(u, "13");
+    QVERIFY(e.tests().post());
+    QCOMPARE(e.tests().currentValue("PSensitivityU").toInt(), 13);
+
+    // The same in a grid cell: a new point's %I typed "5x" is not stored as NULL.
+    base::DBGrid *grid = e.t->DBTestPoint;
+    QVERIFY(e.w.focus(grid));
+    QVERIFY(e.points().insert());
+    const QModelIndex cell = grid->model()->index(e.points().currentRow(), e.points().fieldIndex("PPersentI"));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "5x");
+    e.w.main().commitCellEditor(); // as Enter, F5 or closing the window does
+    QCOMPARE(cell.data().toString(), QString("5x"));
+    QCOMPARE(e.points().state(), base::DataSet::State::Insert);
+    const int pointsBefore = e.scalar("SELECT COUNT(*) FROM TTestPoint").toInt();
+    QVERIFY(!e.points().post());
+    QCOMPARE(e.w.prompts.lastText(), QString("«5x» не является числом. Исправьте поле «%1».").arg(e.points().title("PPersentI")));
+    QCOMPARE(e.scalar("SELECT COUNT(*) FROM TTestPoint").toInt(), pointsBefore);
+    e.points().cancel();
 }
 
 // ---- the window ----------------------------------------------------------------------------
