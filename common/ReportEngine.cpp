@@ -3,6 +3,7 @@
 // filled, and the package written whole to the output.
 #include "common/ReportEngine.h"
 
+#include "common/ReportPages.h"
 #include "common/ReportSheet.h"
 #include "common/OoxmlPackage.h"
 #include "common/ZipPackage.h"
@@ -52,6 +53,7 @@ struct Workbook
     std::vector<Worksheet> sheets; ///< every sheet of the book in order; other kinds stay unnamed
     std::vector<Node> sharedStrings;
     QString calcChainPart;
+    double fontSize = 11; ///< points, the styles' first font, the unit of column widths
 
     Node &bookRoot() { return *reports::xml::root(book); }
 
@@ -65,12 +67,15 @@ struct Workbook
 
     Node *definedNames() { return bookRoot().child(u"definedNames"); }
 
-    /// The text of a defined name (names compare without regard to case).
-    std::optional<QString> definedName(const QString &name)
+    /// The text of a defined name (names compare without regard to case); with `sheet`, only
+    /// the name that sheet has of its own (a print area, print titles).
+    std::optional<QString> definedName(const QString &name, const Worksheet *sheet = nullptr)
     {
+        const QString local = sheet ? QString::number(sheet - sheets.data()) : QString();
         if (Node *names = definedNames())
             for (const Node &n : names->children)
-                if (is(n, u"definedName") && n.attribute(QStringLiteral("name")).compare(name, Qt::CaseInsensitive) == 0)
+                if (is(n, u"definedName") && n.attribute(QStringLiteral("name")).compare(name, Qt::CaseInsensitive) == 0
+                    && (!sheet || n.attribute(QStringLiteral("localSheetId")) == local))
                     return n.innerText();
         return std::nullopt;
     }
@@ -114,8 +119,18 @@ std::optional<Workbook> openWorkbook(QList<reports::PackagePart> parts)
             for (const Node &si : reports::xml::root(*strings)->children)
                 if (is(si, u"si"))
                     wb.sharedStrings.push_back(si);
-        } else if (endsWithType(type, u"calcChain"))
+        } else if (endsWithType(type, u"calcChain")) {
             wb.calcChainPart = part;
+        } else if (endsWithType(type, u"styles")) {
+            const std::optional<Node> styles = wb.package.parse(part);
+            const Node *fonts = styles ? reports::xml::root(*styles)->child(u"fonts") : nullptr;
+            const Node *font = fonts ? fonts->child(u"font") : nullptr;
+            const Node *size = font ? font->child(u"sz") : nullptr;
+            bool ok = false;
+            const double points = size ? size->attribute(QStringLiteral("val")).toDouble(&ok) : 0;
+            if (ok && points > 0)
+                wb.fontSize = points;
+        }
     }
 
     const Node *sheets = wb.bookRoot().child(u"sheets");
@@ -184,6 +199,22 @@ bool repeat(Workbook &wb, Worksheet &bandSheet, const Band &band,
             n.children = {Node::textNode(moved)};
         }
     return true;
+}
+
+/// How a sheet prints: its print area and the rows printed atop every page.
+reports::pages::PrintSetup printSetup(Workbook &wb, Worksheet &sheet)
+{
+    reports::pages::PrintSetup setup;
+    setup.defaultFontSize = wb.fontSize;
+    if (const std::optional<QString> area = wb.definedName(QStringLiteral("_xlnm.Print_Area"), &sheet))
+        if (const std::optional<reports::SheetArea> a = reports::parseSheetArea(*area))
+            setup.printArea = a->area;
+    // Titles may name columns too: "'Протокол'!$A:$B,'Протокол'!$11:$12".
+    if (const std::optional<QString> titles = wb.definedName(QStringLiteral("_xlnm.Print_Titles"), &sheet))
+        for (const QString &part : titles->split(u','))
+            if (const std::optional<reports::SheetArea> a = reports::parseSheetArea(part); a && a->area.col2 == reports::MaxColumns)
+                setup.titleRows = a->area;
+    return setup;
 }
 
 /// The calculation chain lists formula cells by position: it is dropped, and the workbook
@@ -321,6 +352,8 @@ QString makeReport(const QString &templatePath, const QString &outputPath, const
                     reports::sheet::fillCell(cell, value);
         }
         reports::sheet::updateDimension(s.root());
+        if (&s == tableBand->sheet)
+            reports::pages::keepCopiesTogether(s.root(), rows, printSetup(wb, s));
         wb.package.store(s.part, s.document);
     }
     recalculateOnLoad(wb);

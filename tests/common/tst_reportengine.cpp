@@ -1,8 +1,10 @@
 // The report engine on small template workbooks laid out as a spreadsheet program writes them
 // (shared strings with rich text, shared formulas, a calculation chain), read back by openpyxl:
 // header placeholders, numbers and texts, table rows and position columns repeated with
-// everything below and to the right moved, and templates that cannot be used.
+// everything below and to the right moved, page breaks that keep a table row's copy on one
+// page, and templates that cannot be used.
 #include "common/ReportEngine.h"
+#include "common/ReportPages.h"
 #include "common/ReportRefs.h"
 #include "common/ZipPackage.h"
 #include "tests/fixtures/WorkbookDump.h"
@@ -12,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(std::vector<reports::pages::Block>)
 
 class TstReportEngine : public QObject
 {
@@ -27,6 +31,10 @@ private slots:
     void unwritableOutputLeavesNothing();
     void keepsWhatDoesNotMove_data();
     void keepsWhatDoesNotMove();
+    void pageBreaksBetweenBlocks_data();
+    void pageBreaksBetweenBlocks();
+    void tableRowCopiesStayOnOnePage_data();
+    void tableRowCopiesStayOnOnePage();
 };
 
 namespace {
@@ -532,6 +540,94 @@ void TstReportEngine::keepsWhatDoesNotMove()
     QCOMPARE(reports::rewriteFormula(formula, [](const reports::FormulaRef &r) { return r; }), formula);
     const reports::Band band{reports::Band::Axis::Rows, 3, 4, 2};
     QCOMPARE(reports::moveFormula(formula, QStringLiteral("Лист1"), QStringLiteral("Лист1"), band, -1), moved);
+}
+
+void TstReportEngine::pageBreaksBetweenBlocks_data()
+{
+    using Blocks = std::vector<reports::pages::Block>;
+    QTest::addColumn<Blocks>("blocks");
+    QTest::addColumn<double>("titleHeight");
+    QTest::addColumn<std::vector<int>>("breaks");
+    // Pages of 100 points.
+    QTest::newRow("all on one page") << Blocks{{1, 40}, {2, 60}} << 0.0 << std::vector<int>{};
+    QTest::newRow("a block that does not fit starts the next page")
+        << Blocks{{1, 30}, {2, 30}, {5, 30}, {8, 30}, {11, 30}} << 0.0 << std::vector<int>{8};
+    QTest::newRow("title rows take room on later pages")
+        << Blocks{{1, 10}, {2, 45}, {5, 45}, {8, 45}, {11, 45}, {14, 45}} << 10.0 << std::vector<int>{8, 14};
+    QTest::newRow("a block taller than a page stands alone")
+        << Blocks{{1, 20}, {2, 150}, {9, 20}} << 0.0 << std::vector<int>{2, 9};
+    QTest::newRow("a break of the sheet begins a page")
+        << Blocks{{1, 20}, {2, 20, true}, {3, 60}, {4, 30}} << 0.0 << std::vector<int>{2, 4};
+}
+
+void TstReportEngine::pageBreaksBetweenBlocks()
+{
+    QFETCH(std::vector<reports::pages::Block>, blocks);
+    QFETCH(double, titleHeight);
+    QFETCH(std::vector<int>, breaks);
+    QCOMPARE(reports::pages::breaksBefore(blocks, 100, titleHeight), breaks);
+}
+
+void TstReportEngine::tableRowCopiesStayOnOnePage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QJsonArray>("breaks");
+    // A4 portrait, margins of 0.5" (769.9 pt of print height), rows of 20 pt: row 1, the
+    // title row 2 repeated on every page, then copies of three rows (60 pt).
+    const QString margins = QStringLiteral(R"(<pageMargins left="0.5" right="0.5" top="0.5" bottom="0.5" header="0.3" footer="0.3"/>)");
+    QTest::newRow("at full size")
+        << QString(margins + R"(<pageSetup paperSize="9" orientation="portrait"/>)")
+        << QJsonArray{35, 71}; // 11 copies on page 1, 12 on page 2, 7 on page 3
+    // Columns twice the page's width: half size, twice the rows.
+    QTest::newRow("fitted to the page width")
+        << QString(R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)" + margins
+                   + R"(<pageSetup paperSize="9" orientation="portrait" fitToWidth="1" fitToHeight="0"/>)")
+        << QJsonArray{74};
+    QTest::newRow("fitted to one page tall: it shrinks, no breaks")
+        << QString(R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)" + margins
+                   + R"(<pageSetup paperSize="9" orientation="portrait" fitToWidth="1" fitToHeight="1"/>)")
+        << QJsonArray{};
+}
+
+void TstReportEngine::tableRowCopiesStayOnOnePage()
+{
+    QFETCH(QString, page);
+    QFETCH(QJsonArray, breaks);
+    QTemporaryDir dir;
+    Template t;
+    // sheetPr comes first in a worksheet, the page set-up after the merges.
+    const qsizetype sheetPrEnd = page.indexOf(QLatin1String("</sheetPr>"));
+    const QString sheetPr = sheetPrEnd < 0 ? QString() : page.left(sheetPrEnd + 10);
+    t.sheet1 = sheetPr
+               + QStringLiteral(R"(<sheetFormatPr defaultRowHeight="20"/><cols><col min="1" max="4" width="58.14" customWidth="1"/></cols><sheetData>)")
+               + "<row r=\"1\">" + text("A1", "{{TNumber.Title}}") + "</row>"
+               + "<row r=\"2\">" + text("A2", "№") + "</row>"
+               + "<row r=\"3\">" + text("A3", "{{RxMD.N}}") + text("D3", "ср.") + "</row>"
+               + "<row r=\"4\">" + text("D4", "СКО") + "</row>"
+               + "<row r=\"5\">" + text("D5", "вывод") + "</row>"
+               + "<row r=\"6\">" + text("A6", "Подпись") + "</row>"
+               + R"(</sheetData><mergeCells count="1"><mergeCell ref="A3:A5"/></mergeCells>)"
+               + page.mid(sheetPr.size())
+               + R"(<headerFooter><oddFooter>&amp;P</oddFooter></headerFooter>)"
+               + R"(<ignoredErrors><ignoredError sqref="A3:D5" numberStoredAsText="1"/></ignoredErrors>)";
+    t.definedNames = QStringLiteral(R"(<definedName name="_xlnm.Print_Titles" localSheetId="0">Лист1!$2:$2</definedName>)"
+                                    R"(<definedName name="RangeTable">Лист1!$A$3:$D$5</definedName>)");
+    t.write(dir.filePath("t.xlsx"));
+    ReportTable table{{"N"}, {}};
+    for (int k = 0; k < 30; ++k)
+        table.rows << QVariantList{k + 1};
+    QCOMPARE(makeReport(dir.filePath("t.xlsx"), dir.filePath("out.xlsx"), header({"Title"}, {"Протокол"}), table, 1),
+             QString());
+    const QJsonObject out = fixtures::dumpWorkbook(dir.filePath("out.xlsx"));
+    QVERIFY2(!out.contains("error"), qPrintable(out["error"].toString()));
+    // A break is numbered by the last row above it: each lies under a copy's third row.
+    QCOMPARE(sheetOf(out, "Лист1")["rowBreaks"].toArray(), breaks);
+    const QString raw = rawSheet(out);
+    if (!breaks.isEmpty()) {
+        QVERIFY(raw.indexOf(QLatin1String("<rowBreaks")) > raw.indexOf(QLatin1String("<headerFooter")));
+        QVERIFY(raw.indexOf(QLatin1String("<rowBreaks")) < raw.indexOf(QLatin1String("<ignoredErrors")));
+        QVERIFY(raw.contains(QLatin1String(R"(max="16383" man="1")")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstReportEngine)
