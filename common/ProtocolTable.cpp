@@ -1,6 +1,7 @@
 #include "common/ProtocolTable.h"
 
 #include "common/ProtocolSettings.h"
+#include "common/Verdict.h"
 
 namespace reports {
 
@@ -18,6 +19,11 @@ const QStringList &tableColumns()
         return c;
     }();
     return columns;
+}
+
+QVariant errorValue(double value)
+{
+    return verdict::rounded(value) + 0.0; // -0.0 + 0.0 is +0.0: "0.000", never "-0.000"
 }
 
 const QStringList &headHeaderFields()

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 struct ProtocolSettings;
 
@@ -31,6 +32,12 @@ inline constexpr int KmWidth = 6, TimeSWidth = 10, TimeMWidth = 20, ModeWidth = 
 
 /// PIndex, NumPoint … InverseTok, MeasureSKO1..100, MeasureAverage1..100, Result1..100.
 const QStringList &tableColumns();
+
+/// A mean error or deviation as the table holds it: a number rounded to three decimals (ties
+/// to even, as it is judged and stored), a zero without sign. The workbook gets a number cell
+/// showing exactly these digits; the words of the columns ("нет данных", a special test's
+/// result, a verdict) stay texts.
+QVariant errorValue(double value);
 
 /// The verdicts of a step.
 inline const QString Fit = QStringLiteral("Годен");

@@ -46,7 +46,13 @@ public:
     QString operator()(int row, const QString &column) const
     {
         const int c = m_index.value(column.toLower(), -1);
-        return c < 0 ? QString() : protocolText(m_table.rows.at(row).value(c));
+        if (c < 0)
+            return {};
+        const QVariant value = m_table.rows.at(row).value(c);
+        // A mean or deviation shows its three decimals, as the workbook's number format does.
+        const bool error = column.startsWith(QLatin1String("MeasureAverage"), Qt::CaseInsensitive)
+                           || column.startsWith(QLatin1String("MeasureSKO"), Qt::CaseInsensitive);
+        return error && value.typeId() == QMetaType::Double ? errorText(value.toDouble()) : protocolText(value);
     }
     int rows() const { return int(m_table.rows.size()); }
 
@@ -228,6 +234,13 @@ QString protocolText(const QVariant &value)
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
     return text;
+}
+
+QString errorText(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', 3);
 }
 
 QString makeProtocolPdf(const QString &outputPath, ProtocolLayout layout, const ReportHeader &header,

@@ -39,4 +39,8 @@ QString makeProtocolPdf(const QString &outputPath, ProtocolLayout layout, const 
 /// rest as its text.
 QString protocolText(const QVariant &value);
 
+/// A mean error or deviation as the protocol prints it: three decimals in the default
+/// locale's format.
+QString errorText(double value);
+
 } // namespace reports

@@ -138,7 +138,7 @@ StandTable standTable(int stand, const QList<QSqlRecord> &steps, const QList<QSq
             continue;
         resultsOf[p] << r;
         const QVariant measure = r.value(QStringLiteral("PMeasure"));
-        setPositionTexts(t.rows[row], p, deviationText(r.value(QStringLiteral("PSKOMeasure"))), measureText(measure));
+        setPositionTexts(t.rows[row], p, deviationValue(r.value(QStringLiteral("PSKOMeasure"))), measureValue(measure));
         t.rows[row][col::result(p)] = pointVerdict(measure, t.rows[row]);
     }
     sortByPoint(t.rows);

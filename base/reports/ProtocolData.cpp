@@ -216,14 +216,14 @@ QString pointVerdict(const QVariant &measure, const QVariantList &row)
                : ::reports::NotFit;
 }
 
-QString measureText(const QVariant &measure)
+QVariant measureValue(const QVariant &measure)
 {
-    return measure.isNull() ? verdict::NoReadingText : numberText(measure);
+    return measure.isNull() ? QVariant(verdict::NoReadingText) : ::reports::errorValue(measure.toDouble());
 }
 
-QString deviationText(const QVariant &deviation)
+QVariant deviationValue(const QVariant &deviation)
 {
-    return deviation.isNull() ? QString() : numberText(deviation);
+    return deviation.isNull() ? QVariant() : ::reports::errorValue(deviation.toDouble());
 }
 
 QVariantList conclusionRow()
@@ -240,10 +240,13 @@ void setConclusion(QVariantList &row, int position, verdict::Total total, const 
     row[col::result(position)] = word;
 }
 
-void setPositionTexts(QVariantList &row, int position, const QString &sko, const QString &average)
+void setPositionTexts(QVariantList &row, int position, const QVariant &sko, const QVariant &average)
 {
-    row[col::sko(position)] = cut(sko, ::reports::ValueWidth);
-    row[col::average(position)] = cut(average, ::reports::ValueWidth);
+    const auto fitted = [](const QVariant &v) {
+        return v.typeId() == QMetaType::QString ? QVariant(cut(v.toString(), ::reports::ValueWidth)) : v;
+    };
+    row[col::sko(position)] = fitted(sko);
+    row[col::average(position)] = fitted(average);
 }
 
 void appendRow(QList<QVariantList> &rows, QVariantList row)

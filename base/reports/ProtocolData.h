@@ -86,9 +86,10 @@ QVariantList errorRow(const QSqlRecord &result, const MeterType &type);
 
 /// The verdict of an error point's stored mean (NULL: no reading) against the row's limits.
 QString pointVerdict(const QVariant &measure, const QVariantList &row);
-/// The stored mean or deviation as printed: regional format, "нет данных" / empty for NULL.
-QString measureText(const QVariant &measure);
-QString deviationText(const QVariant &deviation);
+/// The stored mean or deviation as the table holds it: a number of three decimals, "нет
+/// данных" / nothing for NULL.
+QVariant measureValue(const QVariant &measure);
+QVariant deviationValue(const QVariant &deviation);
 
 /// The row that closes a table: kind "Итог", no step values.
 QVariantList conclusionRow();
@@ -96,8 +97,8 @@ QVariantList conclusionRow();
 /// and verdict columns, and why in the deviation column.
 void setConclusion(QVariantList &row, int position, verdict::Total total, const QString &reason);
 
-/// Writes the mean and deviation texts of `position` into `row`.
-void setPositionTexts(QVariantList &row, int position, const QString &sko, const QString &average);
+/// Writes the mean and deviation of `position` into `row` (numbers, or texts cut to the column).
+void setPositionTexts(QVariantList &row, int position, const QVariant &sko, const QVariant &average);
 
 /// Appends `row` numbered in turn (PIndex 1, 2, …).
 void appendRow(QList<QVariantList> &rows, QVariantList row);

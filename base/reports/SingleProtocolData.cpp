@@ -88,7 +88,7 @@ ReportData singleReport(const ArchivedMeter &meter, const MeterType &type, const
     for (const QSqlRecord &r : meter.results) {
         QVariantList row = errorRow(r, type);
         const QVariant measure = r.value(QStringLiteral("PMeasure"));
-        setPositionTexts(row, 1, deviationText(r.value(QStringLiteral("PSKOMeasure"))), measureText(measure));
+        setPositionTexts(row, 1, deviationValue(r.value(QStringLiteral("PSKOMeasure"))), measureValue(measure));
         // The verdict of each point beside its limits, by the rule that made the meter's own
         // in the header; the special tests' verdicts are their texts.
         row[col::result(1)] = pointVerdict(measure, row);

@@ -45,17 +45,17 @@ QString modeText(int mode)
     return mode >= 0 && mode < texts.size() ? texts.at(mode) : QString();
 }
 
-/// The texts of one meter at one step: mean and deviation (or the special test's result)
-/// and the step's verdict, empty where the step passes without one of its own.
-void judgeStep(const Step &step, const StandResults &r, int n, int sensThreshold, QString *average, QString *sko,
+/// What one meter shows at one step: mean and deviation as numbers (or the special test's
+/// result as text) and the step's verdict, empty where the step passes without one of its own.
+void judgeStep(const Step &step, const StandResults &r, int n, int sensThreshold, QVariant *average, QVariant *sko,
                QString *verdict)
 {
     const std::size_t k = std::size_t(n);
     switch (step.mode) {
     case ErrorPoint:
         if (const std::optional<double> mean = judge::mean(r, n)) {
-            *average = valueText(*mean);
-            *sko = valueText(r.Deviation[k]);
+            *average = reports::errorValue(*mean);
+            *sko = reports::errorValue(r.Deviation[k]);
         } else {
             *average = verdict::NoReadingText; // a carried-out point without a reading fails
         }
@@ -104,12 +104,6 @@ QVariantList conclusionRow(const QList<Step> &steps, const ResultsBuffer &result
     return row;
 }
 
-QString valueText(double value)
-{
-    // Printed as it is judged and stored, so the workbook and the archive show one figure.
-    return QString::number(verdict::rounded(value), 'f', 3);
-}
-
 QList<QVariantList> tableRows(const QList<Step> &steps, const ResultsBuffer &results,
                               const std::vector<quint8> &pointHasData, int stand, const TStend &s, int countCH,
                               int sensThreshold)
@@ -140,11 +134,12 @@ QList<QVariantList> tableRows(const QList<Step> &steps, const ResultsBuffer &res
 
         const StandResults &r = results[p][std::size_t(stand)];
         for (int n = 1; n <= positions; ++n) {
-            QString average, sko, verdict;
+            QVariant average, sko;
+            QString verdict;
             if (s.Channel[std::size_t(n)])
                 judgeStep(step, r, n, sensThreshold, &average, &sko, &verdict);
-            row[col::sko(n)] = sko.left(ValueWidth);
-            row[col::average(n)] = average.left(ValueWidth);
+            row[col::sko(n)] = sko;
+            row[col::average(n)] = average;
             row[col::result(n)] = verdict.isEmpty() ? QStringLiteral("-") : verdict;
         }
         rows << row;

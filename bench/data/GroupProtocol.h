@@ -45,7 +45,4 @@ QVariantList conclusionRow(const QList<Step> &steps, const ResultsBuffer &result
 /// Result1..Result6, NumCh1..NumCh<countCH>.
 QStringList headerFields(int countCH);
 
-/// A mean or deviation as the protocol prints it: three decimals, ties to even, as stored.
-QString valueText(double value);
-
 } // namespace bench::protocol

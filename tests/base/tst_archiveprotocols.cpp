@@ -159,11 +159,18 @@ struct Archive : fixtures::BaseWindow
 };
 
 /// Texts of one row of a group protocol's step (mean, deviation, verdict) for `position`.
+/// A cell as the protocol shows it: a mean or deviation is a number of three decimals (a text
+/// would keep the regional decimal comma).
+QString shown(const QVariant &cell)
+{
+    return cell.typeId() == QMetaType::Double ? QString::number(cell.toDouble(), 'f', 3) : cell.toString();
+}
+
 QStringList groupCells(const fixtures::WorkbookCells &wb, int step, int position)
 {
     const QString column = columnName(16 + position - 1); // the position block starts at P
     const int row = 13 + 3 * step;
-    return {wb.at(column + QString::number(row)).toString(), wb.at(column + QString::number(row + 1)).toString(),
+    return {shown(wb.at(column + QString::number(row))), shown(wb.at(column + QString::number(row + 1))),
             wb.at(column + QString::number(row + 2)).toString()};
 }
 
@@ -238,11 +245,11 @@ void TstArchiveProtocols::groupProtocolPerStandWithResults()
     QCOMPARE(s1.at("F13"), QVariant(5.0));
     QCOMPARE(s1.at("G13"), QVariant("1"));
     QCOMPARE(s1.at("N13"), QVariant("Нет"));
-    QCOMPARE(groupCells(s1, 0, 1), (QStringList{"0,123", "0,012", "Годен"}));
-    QCOMPARE(groupCells(s1, 0, 2), (QStringList{"1", "0,012", "Годен"})); // on the limit: within
-    QCOMPARE(groupCells(s1, 0, 3), (QStringList{"0,05", "0,012", "Годен"})); // it creeps: its conclusion says
+    QCOMPARE(groupCells(s1, 0, 1), (QStringList{"0.123", "0.012", "Годен"}));
+    QCOMPARE(groupCells(s1, 0, 2), (QStringList{"1.000", "0.012", "Годен"})); // on the limit: within
+    QCOMPARE(groupCells(s1, 0, 3), (QStringList{"0.050", "0.012", "Годен"})); // it creeps: its conclusion says
     QCOMPARE(groupCells(s1, 0, 4), (QStringList{"", "", ""}));                  // no meter
-    QCOMPARE(groupCells(s1, 0, 5), (QStringList{"-0,999", "0,012", "Годен"}));
+    QCOMPARE(groupCells(s1, 0, 5), (QStringList{"-0.999", "0.012", "Годен"}));
     QCOMPARE(s1.at("S12"), QVariant("№"));
     QCOMPARE(s1.at("T12"), QVariant("№N1-5"));
     QCOMPARE(s1.at("U12"), QVariant("№N1-6"));
@@ -260,8 +267,8 @@ void TstArchiveProtocols::groupProtocolPerStandWithResults()
     QCOMPARE(s1.at("G19"), QVariant("0.5 L"));
     QCOMPARE(s1.at("H19"), QVariant(240.0));
     QCOMPARE(s1.at("N19"), QVariant("Есть"));
-    QCOMPARE(groupCells(s1, 2, 1), (QStringList{"-0,25", "0,012", "Годен"}));
-    QCOMPARE(groupCells(s1, 2, 3), (QStringList{"0,1", "0,012", "Годен"}));
+    QCOMPARE(groupCells(s1, 2, 1), (QStringList{"-0.250", "0.012", "Годен"}));
+    QCOMPARE(groupCells(s1, 2, 3), (QStringList{"0.100", "0.012", "Годен"}));
     QCOMPARE(groupCells(s1, 3, 5), (QStringList{"нет данных", "", "Не Годен"})); // no reading
     // Creep at 5 and the register at 6, ended by 0.5 kWh.
     QCOMPARE(groupCells(s1, 4, 1), (QStringList{"Нет", "Нет", ""}));
@@ -286,11 +293,11 @@ void TstArchiveProtocols::groupProtocolPerStandWithResults()
     QCOMPARE(groupModes(s2), (QStringList{"п", "ч", "п", "п", "с", "с/у", "Итог"}));
     QCOMPARE(groupCells(s2, 1, 1), (QStringList{"", "", ""}));
     QCOMPARE(groupCells(s2, 1, 2), (QStringList{"Есть", "Есть", ""}));
-    QCOMPARE(groupCells(s2, 3, 2), (QStringList{"0,3", "0,012", "Годен"}));
+    QCOMPARE(groupCells(s2, 3, 2), (QStringList{"0.300", "0.012", "Годен"}));
 
     const fixtures::WorkbookCells s3 = a.workbook("Групповой протокол № 9, стенд 3.xlsx");
     QCOMPARE(s3.at("AA12"), QVariant("№N3-12"));
-    QCOMPARE(groupCells(s3, 0, 12), (QStringList{"0,4", "0,012", "Годен"}));
+    QCOMPARE(groupCells(s3, 0, 12), (QStringList{"0.400", "0.012", "Годен"}));
     QCOMPARE(groupModes(s3), (QStringList{"п", "ч", "с", "с/у", "Итог"}));
 }
 
@@ -327,10 +334,10 @@ void TstArchiveProtocols::singleProtocolOfAMeter()
     QCOMPARE(wb.at("K10"), QVariant("Стенд №2, место 4"));
     // One row per step, by point number: mode, mean, deviation, verdict.
     const QList<QStringList> expected{
-        {"п", "0,123", "0,012", "Годен"},
+        {"п", "0.123", "0.012", "Годен"},
         {"ч", "Есть", "Есть", ""},
-        {"п", "-0,5", "0,012", "Годен"},
-        {"п", "1", "0,012", "Годен"},      // on the limit: within it
+        {"п", "-0.500", "0.012", "Годен"},
+        {"п", "1.000", "0.012", "Годен"},      // on the limit: within it
         {"с", "Есть", "Есть", ""},         // crept
         {"с/у", "Годен", "Годен", ""},
         {"с/у1", "Не годен", "Не годен", ""},
@@ -338,7 +345,7 @@ void TstArchiveProtocols::singleProtocolOfAMeter()
     for (int i = 0; i < expected.size(); ++i) {
         const QString r = QString::number(14 + i);
         QCOMPARE(wb.at("A" + r), QVariant(double(i + 1)));
-        const QStringList got{wb.at("B" + r).toString(), wb.at("O" + r).toString(), wb.at("P" + r).toString(),
+        const QStringList got{wb.at("B" + r).toString(), shown(wb.at("O" + r)), shown(wb.at("P" + r)),
                               wb.at("Q" + r).toString()};
         QCOMPARE(got, expected[i]);
     }

@@ -1,14 +1,17 @@
 // The group protocol template GReport.xlsx as the build makes it: every placeholder names a
 // header field or a table column of the controller's group protocol, the page is A4 landscape
 // fitted to its width, and a stand of ten positions fills it with the right rows, columns,
-// merges and defined names.
+// merges and defined names; pages end only between steps.
 #include "bench/data/GroupProtocol.h"
 #include "common/ProtocolTable.h"
 #include "common/ReportEngine.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/PdfText.h"
 #include "tests/fixtures/WorkbookDump.h"
 
 #include <QJsonArray>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +24,8 @@ class TstGReport : public QObject
 private slots:
     void placeholdersNameProtocolFields();
     void tenPositionsFillThePage();
+    void stepsPrintWhole_data();
+    void stepsPrintWhole();
 };
 
 namespace {
@@ -114,8 +119,9 @@ void TstGReport::tenPositionsFillThePage()
         row[int(columns.indexOf("Mode"))] = QStringLiteral("п");
         row[int(columns.indexOf("U"))] = 230.0;
         for (int n = 1; n <= Positions; ++n) {
-            row[int(columns.indexOf(QStringLiteral("MeasureAverage%1").arg(n)))] = QStringLiteral("0.%1").arg(s * 100 + n);
-            row[int(columns.indexOf(QStringLiteral("MeasureSKO%1").arg(n)))] = QStringLiteral("0.010");
+            row[int(columns.indexOf(QStringLiteral("MeasureAverage%1").arg(n)))] = reports::errorValue(s + n / 1000.0);
+            row[int(columns.indexOf(QStringLiteral("MeasureSKO%1").arg(n)))] =
+                n == 5 ? QVariant(QStringLiteral("нет данных")) : reports::errorValue(0.01);
             row[int(columns.indexOf(QStringLiteral("Result%1").arg(n)))] = n == 4 ? QStringLiteral("Не Годен")
                                                                                  : QStringLiteral("-");
         }
@@ -139,10 +145,16 @@ void TstGReport::tenPositionsFillThePage()
         const QString c = column(16 + n - 1);
         QCOMPARE(at(c + "11").toString(), QStringLiteral("Сч №%1").arg(n));
         QCOMPARE(at(c + "12").toString(), QStringLiteral("№%1").arg(4000 + n));
+        QVERIFY2(!sheet["wrapped"].toArray().contains(c + "12"), "a serial number on one line");
         for (int s = 1; s <= Steps; ++s) {
             const int r = 13 + 3 * (s - 1);
-            QCOMPARE(at(c + QString::number(r)).toString(), QStringLiteral("0.%1").arg(s * 100 + n));
-            QCOMPARE(at(c + QString::number(r + 1)).toString(), QStringLiteral("0.010"));
+            // Means and deviations are numbers shown with three decimals; words stay texts.
+            const QString mean = c + QString::number(r), sko = c + QString::number(r + 1);
+            QCOMPARE(cells[mean].toArray().at(1).toString(), QStringLiteral("n"));
+            QCOMPARE(at(mean).toDouble(), s + n / 1000.0);
+            QCOMPARE(sheet["formats"].toObject()[mean].toString(), QStringLiteral("0.000"));
+            QCOMPARE(at(sko), n == 5 ? QJsonValue("нет данных") : QJsonValue(0.01));
+            QCOMPARE(cells[sko].toArray().at(1).toString(), n == 5 ? QStringLiteral("s") : QStringLiteral("n"));
             QCOMPARE(at(c + QString::number(r + 2)).toString(), n == 4 ? QStringLiteral("Не Годен") : QStringLiteral("-"));
         }
     }
@@ -170,6 +182,78 @@ void TstGReport::tenPositionsFillThePage()
             QCOMPARE(QJsonArray({w[0], w[1], w[2]}), QJsonArray({16, 16 + Positions - 1, w[2]}));
     for (auto c = cells.begin(); c != cells.end(); ++c)
         QVERIFY2(!c->toArray()[0].toString().contains(QLatin1String("{{")), qPrintable(c.key()));
+}
+
+void TstGReport::stepsPrintWhole_data()
+{
+    QTest::addColumn<int>("positions");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("10 positions") << 10 << 40;
+    QTest::newRow("100 positions") << 100 << 120;
+}
+
+void TstGReport::stepsPrintWhole()
+{
+    QFETCH(int, positions);
+    QFETCH(int, steps);
+    const int Positions = positions, Steps = steps;
+    const QStringList fields = protocol::headerFields(Positions);
+    const auto value = [&](int i) -> QVariant {
+        const QString f = fields.value(i);
+        if (f.startsWith(u"NumCh")) // serial numbers of 15 characters
+            return QStringLiteral("7100%1").arg(f.mid(5).toInt() * 1234567, 11, 10, QLatin1Char('0'));
+        return f + QStringLiteral(" text");
+    };
+    const QStringList columns = reports::tableColumns();
+    ReportTable table{columns, {}};
+    for (int s = 1; s <= Steps; ++s) {
+        QVariantList row(columns.size());
+        row[int(columns.indexOf("NumPoint"))] = s;
+        row[int(columns.indexOf("Mode"))] = s % 10 ? QStringLiteral("п") : QStringLiteral("с/у1");
+        row[int(columns.indexOf("TimeM"))] = s % 10 ? QStringLiteral("2") : QStringLiteral("Энергия, кВт*ч");
+        for (int n = 1; n <= Positions; ++n) {
+            row[int(columns.indexOf(QStringLiteral("MeasureAverage%1").arg(n)))] = reports::errorValue(-0.5 + n / 100.0);
+            row[int(columns.indexOf(QStringLiteral("MeasureSKO%1").arg(n)))] = reports::errorValue(0.012);
+            row[int(columns.indexOf(QStringLiteral("Result%1").arg(n)))] = reports::Fit;
+        }
+        table.rows << row;
+    }
+    QTemporaryDir dir;
+    const QString out = dir.filePath("stand.xlsx");
+    QCOMPARE(makeReport(templatePath(), out, {[&] { return fields; }, value}, table, Positions), QString());
+    const QJsonObject sheet = onlySheet(fixtures::dumpWorkbook(out));
+    QVERIFY(!sheet.isEmpty());
+    // Pages end only between steps (rows 13-15 are the first step; a break is numbered by the
+    // last row above it).
+    const QJsonArray breaks = sheet["rowBreaks"].toArray();
+    QVERIFY(!breaks.isEmpty());
+    for (const QJsonValue &b : breaks)
+        QVERIFY2((b.toInt() + 1 - 13) % 3 == 0 && b.toInt() < 13 + 3 * Steps, qPrintable(QString::number(b.toInt())));
+    QVERIFY(!sheet["wrapped"].toArray().contains(column(16 + Positions - 1) + "12"));
+
+    // As a spreadsheet program prints it, when one is at hand: every page holds whole steps,
+    // each with its mean, deviation and verdict rows.
+    // (A stand of 100 prints too small for its text to be read back from the PDF.)
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (Positions > 10)
+        return;
+    if (office.isEmpty())
+        QSKIP("no soffice to print the workbook with");
+    QProcess convert;
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath("office"),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                           QStringLiteral("--outdir"), dir.path(), out});
+    QVERIFY(convert.waitForFinished(300000));
+    const QStringList pages = fixtures::pdfPages(dir.filePath("stand.pdf"));
+    QCOMPARE(pages.size(), breaks.size() + 1);
+    int steps = 0;
+    for (const QString &page : pages) {
+        const int onPage = int(page.count(QStringLiteral("ср.")));
+        QCOMPARE(int(page.count(QStringLiteral("СКО"))), onPage);
+        QCOMPARE(int(page.count(QStringLiteral("вывод"))), onPage);
+        steps += onPage;
+    }
+    QCOMPARE(steps, Steps);
 }
 
 QTEST_GUILESS_MAIN(TstGReport)

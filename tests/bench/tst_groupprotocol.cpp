@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace bench;
 using namespace bench::protocol;
 
@@ -45,13 +47,18 @@ struct Table
         return results[std::size_t(s.number)][1];
     }
     QList<QVariantList> rows() const { return tableRows(steps, results, hasData, 1, stand, 4, threshold); }
-    /// MeasureAverage, MeasureSKO and Result of `position` in `row`.
+    /// MeasureAverage, MeasureSKO and Result of `position` in `row`; a number as the workbook
+    /// shows it (three decimals), marked "n:" so that a text of the same digits differs.
     QStringList cell(int row, int position) const
     {
         const QVariantList r = rows().at(row);
-        return {r.at(column(QStringLiteral("MeasureAverage%1").arg(position))).toString(),
-                r.at(column(QStringLiteral("MeasureSKO%1").arg(position))).toString(),
-                r.at(column(QStringLiteral("Result%1").arg(position))).toString()};
+        const auto shown = [&](const QString &name) {
+            const QVariant v = r.at(column(name.arg(position)));
+            return v.typeId() == QMetaType::Double ? QStringLiteral("n:") + QString::number(v.toDouble(), 'f', 3)
+                                                   : v.toString();
+        };
+        return {shown(QStringLiteral("MeasureAverage%1")), shown(QStringLiteral("MeasureSKO%1")),
+                shown(QStringLiteral("Result%1"))};
     }
 };
 
@@ -75,12 +82,12 @@ void TstGroupProtocol::verdictsPerStepKind_data()
     QTest::addColumn<int>("threshold");
     QTest::addColumn<double>("mean");  // error step: the mean; special: the count; register: the verdict sum
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("error 0.12") << 0 << 0 << 0.12 << QStringList{"0.120", "0.010", "Годен"};
+    QTest::newRow("error 0.12") << 0 << 0 << 0.12 << QStringList{"n:0.120", "n:0.010", "Годен"};
     // A value on a limit is within it, judged as printed: 0.9996 prints 1.000.
-    QTest::newRow("error 0.9996 prints 1.000, on the limit") << 0 << 0 << 0.9996 << QStringList{"1.000", "0.010", "Годен"};
-    QTest::newRow("error -1.0 at the limit") << 0 << 0 << -1.0 << QStringList{"-1.000", "0.010", "Годен"};
-    QTest::newRow("error 1.0005 prints 1.000 (ties to even)") << 0 << 0 << 1.0005 << QStringList{"1.000", "0.010", "Годен"};
-    QTest::newRow("error -1.0006 prints -1.001") << 0 << 0 << -1.0006 << QStringList{"-1.001", "0.010", "Не Годен"};
+    QTest::newRow("error 0.9996 prints 1.000, on the limit") << 0 << 0 << 0.9996 << QStringList{"n:1.000", "n:0.010", "Годен"};
+    QTest::newRow("error -1.0 at the limit") << 0 << 0 << -1.0 << QStringList{"n:-1.000", "n:0.010", "Годен"};
+    QTest::newRow("error 1.0005 prints 1.000 (ties to even)") << 0 << 0 << 1.0005 << QStringList{"n:1.000", "n:0.010", "Годен"};
+    QTest::newRow("error -1.0006 prints -1.001") << 0 << 0 << -1.0006 << QStringList{"n:-1.001", "n:0.010", "Не Годен"};
     QTest::newRow("error, no reading") << 0 << 0 << NoValue << QStringList{"нет данных", "", "Не Годен"};
     QTest::newRow("sensitivity 1 pulse, threshold 1") << 1 << 1 << 1.0 << QStringList{"нет", "нет", "Не Годен"};
     QTest::newRow("sensitivity 2 pulses, threshold 1") << 1 << 1 << 2.0 << QStringList{"есть", "есть", "-"};
@@ -149,7 +156,7 @@ void TstGroupProtocol::conclusionPerMeter()
     creep.Count[1] = 1, creep.Count[2] = 2, creep.Count[3] = 0;
     StandResults &reg = t.step(3);
     reg.Sum[1] = reg.Sum[2] = reg.Sum[3] = RegisterFit;
-    QCOMPARE(t.cell(0, 2), (QStringList{"0.200", "0.010", "Годен"})); // its error row keeps its own verdict
+    QCOMPARE(t.cell(0, 2), (QStringList{"n:0.200", "n:0.010", "Годен"})); // its error row keeps its own verdict
     QCOMPARE(t.cell(3, 1), (QStringList{"Годен", "", "Годен"}));
     QCOMPARE(t.cell(3, 2), (QStringList{"Не годен", "самоход", "Не годен"}));
     QCOMPARE(t.cell(3, 3), (QStringList{"Не годен", "нет данных", "Не годен"}));
@@ -188,8 +195,10 @@ void TstGroupProtocol::headerFields()
     QCOMPARE(f.at(20), QString("NumCh1"));
     QCOMPARE(f.last(), QString("NumCh3"));
     QCOMPARE(reports::tableColumns().size(), 15 + 3 * MaxPositions);
-    QCOMPARE(valueText(0.0125), QString("0.012")); // ties to even
-    QCOMPARE(valueText(-0.0004), QString("0.000")); // no sign on a zero
+    // The number a cell holds is the one printed: ties to even, no sign on a zero.
+    QCOMPARE(reports::errorValue(0.0125), QVariant(0.012));
+    QCOMPARE(reports::errorValue(-0.0004), QVariant(0.0));
+    QVERIFY(!std::signbit(reports::errorValue(-0.0004).toDouble()));
 }
 
 QTEST_MAIN(TstGroupProtocol)
