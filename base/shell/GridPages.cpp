@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyleOptionViewItem>
@@ -102,12 +103,59 @@ private:
             widths << m_grid.columnWidth(logical);
             total += widths.last();
         }
-        m_x << 0;
-        int sum = 0;
+        QList<int> share;
+        int sum = 0, placed = 0;
         for (int w : widths) {
             sum += w;
-            m_x << int(std::lround(double(sum) * m_width / total));
+            const int x = int(std::lround(double(sum) * m_width / total));
+            share << x - placed;
+            placed = x;
         }
+        widenForTitles(share);
+        m_x << 0;
+        for (int w : share)
+            m_x << m_x.last() + w;
+    }
+
+    /// The widest word of a column's title, with the cell's margins.
+    int titleWordWidth(int column) const
+    {
+        const QFontMetrics metrics(printFont(CellPt));
+        int widest = 0;
+        const QString title = m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (const QString &word : title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        return widest + 2 * CellMargin + 2;
+    }
+
+    /// A column narrower on paper than the longest word of its title ("Чувствительность"
+    /// over a check box) takes the room it needs from the columns wider than theirs, so no
+    /// title is cut; when the page has not that much room the widths stay as they were.
+    void widenForTitles(QList<int> &share) const
+    {
+        QList<int> least;
+        int missing = 0, spare = 0;
+        for (int i = 0; i < share.size(); ++i) {
+            least << titleWordWidth(m_columns[i]);
+            missing += std::max(0, least[i] - share[i]);
+            spare += std::max(0, share[i] - least[i]);
+        }
+        if (missing == 0 || spare < missing)
+            return;
+        int given = 0;
+        int last = -1;
+        for (int i = 0; i < share.size(); ++i) {
+            if (share[i] > least[i]) {
+                const int give = int(double(missing) * (share[i] - least[i]) / spare);
+                share[i] -= give;
+                given += give;
+                last = i;
+            }
+        }
+        if (last >= 0)
+            share[last] -= missing - given; // what rounding left over
+        for (int i = 0; i < share.size(); ++i)
+            share[i] = std::max(share[i], least[i]);
     }
 
     QRect cellRect(int i, int top, int height) const { return QRect(m_x[i], top, m_x[i + 1] - m_x[i], height); }
@@ -169,20 +217,24 @@ private:
     {
         const QFont font = printFont(CellPt);
         const QFontMetrics metrics(font);
-        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
         int height = m_minRowHeight;
         QStringList titles;
+        QList<int> flags;
         for (int i = 0; i < m_columns.size(); ++i) {
             titles << m_model.headerData(m_columns[i], Qt::Horizontal, Qt::DisplayRole).toString();
+            // Words stay whole where the column holds them; else the title wraps inside a
+            // word rather than being cut.
             const QRect inner = cellRect(i, 0, m_height).adjusted(CellMargin, 0, -CellMargin, 0);
-            height = std::max(height, metrics.boundingRect(inner, flags, titles.last()).height() + 2 * CellMargin);
+            flags << (Qt::AlignCenter |
+                      (titleWordWidth(m_columns[i]) <= cellRect(i, 0, 0).width() ? Qt::TextWordWrap : Qt::TextWrapAnywhere));
+            height = std::max(height, metrics.boundingRect(inner, flags.last(), titles.last()).height() + 2 * CellMargin);
         }
         m_painter.setFont(font);
         for (int i = 0; i < m_columns.size(); ++i) {
             const QRect rect = cellRect(i, m_y, height);
             m_painter.fillRect(rect, QColor(230, 230, 230));
             m_painter.setPen(Qt::black);
-            m_painter.drawText(rect.adjusted(CellMargin, CellMargin, -CellMargin, -CellMargin), flags, titles[i]);
+            m_painter.drawText(rect.adjusted(CellMargin, CellMargin, -CellMargin, -CellMargin), flags[i], titles[i]);
             border(rect);
         }
         m_y += height;

@@ -4,6 +4,7 @@
 #include "base/shell/DBGrid.h"
 #include "base/shell/GridPages.h"
 #include "base/shell/GridPrintTitle.h"
+#include "base/shell/PrintPreview.h"
 #include "base/shell/SaveDialog.h"
 #include "base/shell/TFExpert.h"
 #include "common/Prompts.h"
@@ -14,13 +15,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QToolBar>
 
 #include <algorithm>
+#include <functional>
 
 namespace base {
 
@@ -40,6 +39,8 @@ public:
     QPrinter printer;
 };
 
+} // namespace
+
 QPrinter &sharedPrinter(TFExpert &frame)
 {
     auto *holder = frame.findChild<GridPrinter *>(QString(), Qt::FindDirectChildrenOnly);
@@ -47,6 +48,8 @@ QPrinter &sharedPrinter(TFExpert &frame)
         holder = new GridPrinter(&frame);
     return holder->printer;
 }
+
+namespace {
 
 /// The progress of a long printout over `parent`, with "Отмена" to stop it. It shows only
 /// when the pages take a while.
@@ -62,14 +65,15 @@ public:
         m_dialog.setAutoReset(false);
         m_dialog.setAutoClose(false);
     }
-    PrintProgress callback()
+    /// `stopped`: a further way to stop, asked on every page.
+    PrintProgress callback(std::function<bool()> stopped = {})
     {
-        return [this](int done, int known, int page) {
+        return [this, stopped](int done, int known, int page) {
             // A long list tells how many rows it holds only once it is read to its end.
             m_dialog.setLabelText(QStringLiteral("Страница %1, строк напечатано: %2").arg(page).arg(done));
             m_dialog.setMaximum(std::max(known, 1));
             m_dialog.setValue(std::min(done, known));
-            return !m_dialog.wasCanceled();
+            return !m_dialog.wasCanceled() && !(stopped && stopped());
         };
     }
 
@@ -87,11 +91,12 @@ GridPrintTexts prepare(TFExpert &frame, DBGrid &grid, PrintUse use)
 
 /// The grid on `printer` (the real one or the preview's); a printer that cannot start or
 /// gives up half-way is named, as nothing else would say that nothing was printed.
-void printOn(TFExpert &frame, QPrinter &printer, DBGrid &grid, const GridPrintTexts &texts, QWidget *over)
+void printOn(TFExpert &frame, QPrinter &printer, DBGrid &grid, const GridPrintTexts &texts, QWidget *over,
+             std::function<bool()> stopped = {})
 {
     printer.setResolution(printResolution());
     ProgressWindow progress(over);
-    if (paintGrid(printer, grid, texts, progress.callback()) != PrintOutcome::Failed)
+    if (paintGrid(printer, grid, texts, progress.callback(std::move(stopped))) != PrintOutcome::Failed)
         return;
     QString why;
     if (printer.outputFormat() == QPrinter::NativeFormat)
@@ -167,14 +172,10 @@ QString pdfFileName(const QString &chosen)
 
 void printGrid(TFExpert &frame, DBGrid &grid)
 {
+    // At once on the current printer: the one "Настройка принтера" of the preview chose.
     const GridPrintTexts texts = prepare(frame, grid, PrintUse::Print);
     QPrinter &printer = sharedPrinter(frame);
-    QPrintDialog dialog(&printer, &frame);
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    dialog.setWindowTitle(QStringLiteral("Печать"));
-    if (!frame.prompts().execDialog(dialog))
-        return;
-    // Printed to a file: written as every file is, whole or not at all.
+    // A printer that prints into a file writes it as every file is written, whole or not at all.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         writePdfFile(frame, grid, texts, printer.outputFileName(), printer.pageLayout(), &frame);
     else
@@ -186,19 +187,15 @@ void previewGrid(TFExpert &frame, DBGrid &grid)
     const GridPrintTexts texts = prepare(frame, grid, PrintUse::Preview);
     QPrinter &printer = sharedPrinter(frame);
     printer.setResolution(printResolution());
-    QPrintPreviewDialog dialog(&printer, &frame);
-    dialog.setObjectName(QStringLiteral("PreviewDialog"));
-    dialog.setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    PrintPreview dialog(printer, frame.prompts(), &frame);
     // The pages are laid out again whenever the preview asks (zoom aside: paper, orientation)
     // and once more for the printer when printed from there, with the same title.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter *target) { printOn(frame, *target, grid, texts, &dialog); });
-    if (auto *toolbar = dialog.findChild<QToolBar *>()) {
-        toolbar->addSeparator();
-        QAction *pdf = toolbar->addAction(QStringLiteral("Сохранить в PDF"));
-        pdf->setObjectName(QStringLiteral("APreviewPdf"));
-        QObject::connect(pdf, &QAction::triggered, &dialog, [&] { writePdf(frame, grid, texts, &dialog); });
-    }
+    QObject::connect(&dialog, &PrintPreview::paintRequested, &dialog, [&](QPrinter *target) {
+        dialog.setLayingOut(true);
+        printOn(frame, *target, grid, texts, &dialog, [&dialog] { return dialog.stopRequested(); });
+        dialog.setLayingOut(false);
+    });
+    QObject::connect(dialog.savePdfAction(), &QAction::triggered, &dialog, [&] { writePdf(frame, grid, texts, &dialog); });
     frame.prompts().execDialog(dialog);
 }
 

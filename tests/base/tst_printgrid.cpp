@@ -10,6 +10,7 @@
 #include "base/editors/TFTest.h"
 #include "base/editors/TFTip.h"
 #include "base/shell/DBGrid.h"
+#include "base/shell/GridPrint.h"
 #include "base/shell/GridPages.h"
 #include "base/shell/ReadDataSet.h"
 #include "common/Database.h"
@@ -22,7 +23,9 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLocale>
-#include <QPrintDialog>
+#include <QToolButton>
+#include <QMenu>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -68,17 +71,14 @@ struct Printing : fixtures::BaseWindow
         auto &archive = child<base::TFArchiv>();
         return name == "DBPosition" ? archive.DBPosition : name == "DBResult" ? archive.DBResult : archive.DBTest;
     }
-    /// "Печать" on `grid`, the printer dialog set to print into `file`.
+    /// "Печать" on `grid`, the current printer one that prints into `file`.
     QStringList print(base::DBGrid *grid, const QString &file)
     {
         if (!focus(grid))
             return {"the grid takes no focus"};
-        prompts.onDialog([file](QDialog &d) {
-            QPrinter *printer = dynamic_cast<QPrintDialog &>(d).printer();
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(file);
-            return true;
-        });
+        QPrinter &printer = base::sharedPrinter(main());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
         main().APrint->trigger();
         return fixtures::pdfPages(file);
     }
@@ -148,6 +148,8 @@ private slots:
     void cellsPrintInTheirColours();
     void selectionIsClearedForGood();
     void pdfNameAndReplacing();
+    void titlesAreNeverCut();
+    void previewToolbar();
 };
 
 void TstPrintGrid::titleByDataSource_data()
@@ -322,6 +324,48 @@ void TstPrintGrid::pdfNameAndReplacing()
     QCOMPARE(w.prompts.shown().size(), 2);
     QVERIFY(w.prompts.lastText().startsWith("Файл " + QDir::toNativeSeparators(w.dir.filePath("нет такой папки/types.pdf")) +
                                             " не записан"));
+}
+
+void TstPrintGrid::titlesAreNeverCut()
+{
+    // A narrow column (a verdict over a check box) is widened to its title's longest word.
+    Printing w;
+    const QStringList pages = w.print(w.grid("DBPosition"), w.dir.filePath("meters.pdf"));
+    QVERIFY(!pages.isEmpty());
+    for (const QString title : {"Чувствительность", "Самоход"})
+        QVERIFY2(holds(pages.first(), title), qPrintable(pages.first()));
+}
+
+void TstPrintGrid::previewToolbar()
+{
+    Printing w;
+    QVERIFY(w.focus(w.grid("DBTip")));
+    QStringList captions, zoomSteps;
+    int pagesShown = 0;
+    bool setupAsked = false;
+    w.prompts.onDialog([&](QDialog &d) {
+        for (QToolButton *b : d.findChildren<QToolButton *>())
+            if (!b->text().isEmpty())
+                captions << b->accessibleName();
+        for (QAction *a : d.findChild<QToolButton *>("APreviewZoom")->menu()->actions())
+            zoomSteps << a->text();
+        auto *pages = d.findChild<QPrintPreviewWidget *>();
+        pages->updatePreview();
+        pagesShown = pages->pageCount();
+        d.findChild<QAction *>("APreviewSetup")->trigger(); // the printer chosen, nothing printed
+        return false;
+    });
+    w.prompts.onDialog([&](QDialog &d) {
+        setupAsked = d.windowTitle() == "Настройка принтера";
+        return false;
+    });
+    w.main().APrintView->trigger();
+    QCOMPARE(captions, QStringList({"Печатать", "Настройка принтера", "Масштаб", "Предыдущая", "Следующая", "Стоп",
+                                    "Закрыть", "Сохранить в PDF"}));
+    QCOMPARE(zoomSteps, QStringList({"500%", "200%", "150%", "100%", "75%", "50%", "25%", "10%", "По ширине страницы",
+                                     "Страница целиком"}));
+    QCOMPARE(pagesShown, 1);
+    QVERIFY(setupAsked);
 }
 
 QTEST_MAIN(TstPrintGrid)
