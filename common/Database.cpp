@@ -47,10 +47,14 @@ std::optional<QDateTime> parseDateTimeText(const QString &text)
 
 namespace {
 
+enum class Pages { Checked, Trusted };
+
 // The file must be the database this program expects before anything is read or written:
 // a file of another make, or one cut short, would otherwise open and fail at the first save
-// after a whole run.
-std::optional<QString> checkContent(QSqlDatabase &db)
+// after a whole run. The page check reads the whole file (seconds on an archive of many
+// years), so it runs when a program starts; a reconnect of the same program (F5) compares
+// the tables only.
+std::optional<QString> checkContent(QSqlDatabase &db, Pages pages)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -70,14 +74,15 @@ std::optional<QString> checkContent(QSqlDatabase &db)
             why += QStringLiteral(" (всего несоответствий: %1, все их называет tk710-db check)").arg(mismatches->size());
         return refused(why);
     }
-    if (const std::optional<QString> damage = SchemaCheck::damage(engine))
-        return refused(*damage);
+    if (pages == Pages::Checked)
+        if (const std::optional<QString> damage = SchemaCheck::damage(engine))
+            return refused(*damage);
     return std::nullopt;
 }
 
-std::optional<QString> check(QSqlDatabase &db)
+std::optional<QString> check(QSqlDatabase &db, Pages pages)
 {
-    if (std::optional<QString> failure = checkContent(db))
+    if (std::optional<QString> failure = checkContent(db, pages))
         return failure;
     // Only a sound file is touched: WAL is already set by the init command, so this
     // changes nothing on disk for a file it made.
@@ -96,7 +101,7 @@ std::optional<QString> reopen(const QString &connectionName)
     db.close();
     if (!db.open())
         return engineMessage(db.lastError());
-    std::optional<QString> failure = check(db);
+    std::optional<QString> failure = check(db, Pages::Trusted);
     if (failure)
         db.close();
     return failure;
@@ -117,7 +122,7 @@ std::optional<QString> open(const QString &path, const QString &connectionName)
         if (!db.open())
             failure = engineMessage(db.lastError());
         else
-            failure = check(db);
+            failure = check(db, Pages::Checked);
         if (failure)
             db.close();
     }

@@ -14,13 +14,16 @@ namespace Database {
 /// The database file's name in the working directory.
 inline const QString FileName = QStringLiteral("TK710DB.db");
 
-/// Opens the existing file `path` as the named connection and checks that every table is
-/// there. Returns the engine's message when it cannot (the connection is removed again and
-/// nothing on disk is created or changed).
+/// Opens the existing file `path` as the named connection and checks that it is the database
+/// expected: every table and column of the schema in stored order, and every page readable.
+/// Returns why not: the engine's message for a file that is no database, else "База данных
+/// FILE не открыта. " and the first mismatch (the connection is removed again and nothing on
+/// disk is created or changed).
 std::optional<QString> open(const QString &path, const QString &connectionName);
 /// Closes the named connection and opens it again on its file, checked and set up as
-/// `open` does (so that it sees what other programs wrote). The engine's message when it
-/// cannot; the connection is closed then.
+/// `open` does, the pages only as far as the tables' description (checked whole at the
+/// program's start), so that it sees what other programs wrote. Why not, as `open` says it;
+/// the connection is closed then.
 std::optional<QString> reopen(const QString &connectionName);
 /// Closes and removes the named connection.
 void close(const QString &connectionName);
