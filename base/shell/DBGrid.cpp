@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -43,7 +44,30 @@ public:
     }
 };
 
+/// A styled delegate (the grids' own, the editors' column formats) tells what it paints only
+/// through its protected initStyleOption, which a pointer to member formed in a class
+/// derived from it reaches.
+struct PaintedCell : QStyledItemDelegate
+{
+    static void fill(const QStyledItemDelegate &delegate, QStyleOptionViewItem *option, const QModelIndex &index)
+    {
+        (delegate.*&PaintedCell::initStyleOption)(option, index);
+    }
+};
+
 } // namespace
+
+QStyleOptionViewItem DBGrid::shownCell(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    option.widget = this;
+    option.locale = QLocale();
+    if (const auto *styled = qobject_cast<const QStyledItemDelegate *>(itemDelegateForIndex(index)))
+        PaintedCell::fill(*styled, &option, index);
+    else
+        option.text = index.data(Qt::DisplayRole).toString();
+    return option;
+}
 
 DBGrid::DBGrid(const QString &name, DataSet *dataSet, QWidget *parent) : QTableView(parent), m_dataSet(dataSet)
 {
@@ -51,6 +75,9 @@ DBGrid::DBGrid(const QString &name, DataSet *dataSet, QWidget *parent) : QTableV
     setAccessibleName(name);
     setModel(dataSet->model());
     setItemDelegate(new FieldDelegate(this));
+    // A screen reader hears a cell's words ("Годен"), not the code under them.
+    m_words = dataSet;
+    dataSet->setCellWords([this](const QModelIndex &index) { return shownCell(index).text; });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -93,6 +120,8 @@ DBGrid::~DBGrid()
 {
     // Focus moves while the window goes; this grid no longer hears of it.
     disconnect(qApp, nullptr, this, nullptr);
+    if (m_words)
+        m_words->setCellWords({});
 }
 
 void DBGrid::setColumns(const QList<Column> &columns)

@@ -7,6 +7,8 @@
 
 #include <QList>
 #include <QString>
+#include <QPointer>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 namespace base {
@@ -31,6 +33,9 @@ public:
     ~DBGrid() override;
 
     DataSet *dataSet() const { return m_dataSet; }
+    /// A cell as its delegate paints it: its text (a code's word, a number's format) and
+    /// whether it is a check box.
+    QStyleOptionViewItem shownCell(const QModelIndex &index) const;
 
     /// Shows these fields in this order under their titles; the other fields are hidden.
     /// Without a call every field shows under its dataset title.
@@ -72,6 +77,7 @@ private:
     bool contains(const QWidget *w) const;
 
     DataSet *m_dataSet;
+    QPointer<DataSet> m_words; ///< the dataset that asks this grid for a cell's words
     QList<Column> m_columns;
     bool m_allSelected = false;
     bool m_syncing = false;

@@ -5,6 +5,8 @@
 // fill it in.
 #pragma once
 
+#include <functional>
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -97,6 +99,10 @@ public:
     /// The column title the grids show for `field` (the field name when none was set).
     void setTitle(const QString &field, const QString &title) { m_titles.insert(field.toLower(), title); }
     QString title(const QString &field) const { return m_titles.value(field.toLower(), field); }
+    /// The words a grid over this dataset shows in a cell (a verdict's word for its code), for
+    /// screen readers; the grid sets it while it lives.
+    void setCellWords(std::function<QString(const QModelIndex &)> words) { m_cellWords = std::move(words); }
+    QVariant cellWords(const QModelIndex &index) const { return m_cellWords ? QVariant(m_cellWords(index)) : QVariant(); }
     /// The key field by which rows are found again after a re-read ("PIndex"); empty: none.
     QString keyField() const { return m_keyField; }
     void setKeyField(const QString &field) { m_keyField = field; }
@@ -134,6 +140,7 @@ private:
     QString m_keyField;
     QSet<QString> m_dateTimeFields;
     QHash<QString, QString> m_titles;
+    std::function<QString(const QModelIndex &)> m_cellWords;
 };
 
 /// The text a grid shows for a stored value: empty for NULL, numbers in the regional format

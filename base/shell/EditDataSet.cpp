@@ -140,6 +140,8 @@ public:
             if (kind == EditDataSet::Kind::Boolean)
                 return v.toBool() ? Qt::Checked : Qt::Unchecked;
             return {};
+        case Qt::AccessibleTextRole:
+            return m_ds.cellWords(index);
         case Qt::TextAlignmentRole:
             if (kind == EditDataSet::Kind::Integer || kind == EditDataSet::Kind::Real)
                 return QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -40,21 +40,6 @@ const FormatInfo &infoOf(SaveAsFormat format)
     return *std::find_if(std::begin(Formats), std::end(Formats), [format](const FormatInfo &f) { return f.format == format; });
 }
 
-/// The text a delegate paints in a cell. A styled delegate (the grids' own, the editors'
-/// column formats) tells it only through its protected initStyleOption, which a pointer to
-/// member formed in a class derived from it reaches.
-struct PaintedCell : QStyledItemDelegate
-{
-    static QStyleOptionViewItem of(const QStyledItemDelegate &delegate, const QModelIndex &index, const QWidget &view)
-    {
-        QStyleOptionViewItem option;
-        option.widget = &view;
-        option.locale = QLocale();
-        (delegate.*&PaintedCell::initStyleOption)(&option, index);
-        return option;
-    }
-};
-
 /// What a cell shows: its text, or for a check box its state as the program writes flags.
 struct Cell
 {
@@ -109,12 +94,7 @@ public:
     {
         const QModelIndex index = m_grid.model()->index(row, column);
         Cell cell;
-        const auto *styled = qobject_cast<const QStyledItemDelegate *>(m_grid.itemDelegateForIndex(index));
-        if (!styled) {
-            cell.text = index.data(Qt::DisplayRole).toString();
-            return cell;
-        }
-        const QStyleOptionViewItem option = PaintedCell::of(*styled, index, m_grid);
+        const QStyleOptionViewItem option = m_grid.shownCell(index);
         cell.text = option.text;
         if ((option.features & QStyleOptionViewItem::HasCheckIndicator) && cell.text.isEmpty()) {
             cell.isFlag = true;

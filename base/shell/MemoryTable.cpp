@@ -17,6 +17,8 @@ public:
         const QVariant &v = m_t.m_rows[index.row()][index.column()];
         if (role == Qt::DisplayRole)
             return displayText(v);
+        if (role == Qt::AccessibleTextRole)
+            return m_t.cellWords(index);
         return role == Qt::EditRole ? v : QVariant();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override

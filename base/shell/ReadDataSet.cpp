@@ -38,6 +38,8 @@ public:
             if (isFlag(index.column()))
                 return QSqlQueryModel::data(index, Qt::EditRole).toBool() ? Qt::Checked : Qt::Unchecked;
             return {};
+        case Qt::AccessibleTextRole:
+            return m_ds.cellWords(index);
         case Qt::TextAlignmentRole: {
             const int type = QSqlQueryModel::data(index, Qt::EditRole).metaType().id();
             if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int)

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlQuery>
@@ -698,6 +699,14 @@ void TstTestEditor::pointsGridShowsCodesAsTheirTexts()
     QCOMPARE(shown(4, "PLC"), QString("L"));
     QCOMPARE(shown(6, "PLC"), QString("C"));
     QCOMPARE(shown(0, "PStopPoint"), QString("Без останова"));
+    // A screen reader hears the same words, not the codes under them.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(table && table->tableInterface());
+    QStringList heard;
+    for (int c = 0; c < table->tableInterface()->columnCount(); ++c)
+        if (QAccessibleInterface *cell = table->tableInterface()->cellAt(0, c))
+            heard << cell->text(QAccessible::Name);
+    QVERIFY2(heard.contains("Без останова") && heard.contains("*"), qPrintable(heard.join(" | ")));
     QCOMPARE(shown(0, "PPersentI"), QLocale().toString(5.0, 'f', 1));
     QVERIFY(e.points().setValue(0, "PPersentI", 0.25)); // ties to even
     QCOMPARE(shown(0, "PPersentI"), QLocale().toString(0.2, 'f', 1));
