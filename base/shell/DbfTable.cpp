@@ -63,7 +63,7 @@ QString fieldOf(const ExportColumn &c, Field *f)
 
 /// The bytes of a value in its field, or why it cannot be written. Numbers are written with
 /// '.' whatever the locale, right-aligned as dBASE keeps them; NULL is blank ('?' for L).
-QString bytesOf(const QVariant &v, const ExportColumn &c, const Field &f, QByteArray *out)
+QString bytesOf(const QVariant &v, const ExportColumn &c, const Field &f, QByteArray *out, bool *replaced)
 {
     if (v.isNull()) {
         *out = f.type == 'L' ? QByteArray("?") : QByteArray();
@@ -72,7 +72,7 @@ QString bytesOf(const QVariant &v, const ExportColumn &c, const Field &f, QByteA
     switch (c.kind) {
     case FieldKind::Text: {
         QString unmapped;
-        const std::optional<QByteArray> bytes = dos::encode(v.toString(), &unmapped);
+        const std::optional<QByteArray> bytes = dos::encode(v.toString(), &unmapped, replaced);
         if (!bytes)
             return QStringLiteral("Знак \"%1\" поля %2 нельзя записать в кодовой странице %3").arg(unmapped, c.name).arg(dos::CodePage);
         if (bytes->contains('\0'))
@@ -112,8 +112,10 @@ struct Table
 
 } // namespace
 
-QString write(const ExportRows &rows, const QString &path, Version)
+QString write(const ExportRows &rows, const QString &path, Version, int *replaced)
 {
+    if (replaced)
+        *replaced = 0;
     const QString shownPath = QDir::toNativeSeparators(path);
     QList<Field> fields;
     for (const ExportColumn &c : rows.columns()) {
@@ -133,7 +135,10 @@ QString write(const ExportRows &rows, const QString &path, Version)
     qint64 expectedSize = 0;
     {
         Table table;
-        // Language driver 101 in the header: Russian MS-DOS, code page 866. The version byte
+        // Language driver 101 in the header: Russian MS-DOS, code page 866, as dBASE numbers
+        // it (a few readers swap 0x65 and 0x66, Nordic 865; the dBASE programs come first).
+        // LibreOffice Calc reads neither this byte nor the .cpg: it takes the character set
+        // chosen when the table is opened, code page 850 when none is. The version byte
         // is 0x03 for either level: a dBASE IV table without memo is marked as a dBASE III
         // one (0x04 would mark a level 7 table, whose header reads differently).
         table.handle = DBFCreateEx(QFile::encodeName(temp.path()).constData(), "LDID/101");
@@ -146,12 +151,14 @@ QString write(const ExportRows &rows, const QString &path, Version)
         const QDate today = QDate::currentDate();
         DBFSetLastModifiedDate(table.handle, today.year() - 1900, today.month(), today.day());
 
-        int record = 0;
+        int record = 0, replacedValues = 0;
         const QString failure = rows.forEach([&](const QVariantList &row) -> QString {
             for (int i = 0; i < fields.size(); ++i) {
                 QByteArray bytes;
-                if (QString problem = bytesOf(row[i], rows.columns()[i], fields[i], &bytes); !problem.isEmpty())
+                bool nearForms = false;
+                if (QString problem = bytesOf(row[i], rows.columns()[i], fields[i], &bytes, &nearForms); !problem.isEmpty())
                     return problem;
+                replacedValues += nearForms;
                 if (!DBFWriteAttributeDirectly(table.handle, record, i, bytes.data()))
                     return QStringLiteral("Файл %1 не записан").arg(shownPath);
             }
@@ -160,6 +167,8 @@ QString write(const ExportRows &rows, const QString &path, Version)
         });
         if (!failure.isEmpty())
             return failure;
+        if (replaced)
+            *replaced = replacedValues;
         // What a table of this many records takes, its end-of-file mark included; a disk that
         // ran full leaves it shorter.
         expectedSize = qint64(table.handle->nHeaderLength) + qint64(record) * table.handle->nRecordLength + 1;

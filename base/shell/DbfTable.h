@@ -15,9 +15,10 @@ namespace dbf {
 enum class Version { III, IV };
 
 /// Writes the rows (scanned) as the new table `path` ("…/meters.dbf") and `…/meters.cpg`.
-/// Empty on success; else why not, and nothing was written. Both levels write the same
-/// table: its fields (text, number, flag) and its header are alike in dBASE III and IV.
-QString write(const ExportRows &rows, const QString &path, Version version);
+/// Empty on success, `replaced` then counting the values written with near forms of signs
+/// code page 866 lacks (dos::encode); else why not, and nothing was written. Both levels
+/// write the same table: its fields (text, number, flag) and header are alike in III and IV.
+QString write(const ExportRows &rows, const QString &path, Version version, int *replaced = nullptr);
 
 } // namespace dbf
 } // namespace base

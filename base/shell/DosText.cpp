@@ -30,27 +30,92 @@ const QHash<char16_t, char> &byteOf()
     return map;
 }
 
+// The nearest 866 form of the typographic signs an editor or a copied maker's name brings
+// along. Only signs whose near form reads the same are here: a sign with a meaning of its
+// own (±, ≤, €, a Chinese character) has none, and the export is refused with its name
+// rather than writing a '?' that no one would notice had lost something.
+struct NearForm
+{
+    char16_t c;
+    const char16_t *form;
+};
+constexpr NearForm NearForms[] = {
+    // quotation marks
+    {0x00AB, u"\""}, {0x00BB, u"\""}, {0x201C, u"\""}, {0x201D, u"\""}, {0x201E, u"\""}, {0x201F, u"\""},
+    {0x2033, u"\""}, {0x2018, u"'"}, {0x2019, u"'"}, {0x201A, u"'"}, {0x201B, u"'"}, {0x2032, u"'"},
+    {0x2039, u"'"}, {0x203A, u"'"},
+    // hyphens and dashes, the minus sign
+    {0x2010, u"-"}, {0x2011, u"-"}, {0x2012, u"-"}, {0x2013, u"-"}, {0x2014, u"-"}, {0x2015, u"-"},
+    {0x2212, u"-"},
+    // the ellipsis, the bullet, the multiplication sign (3×230 В)
+    {0x2026, u"..."}, {0x2022, u"\u2219"}, {0x00D7, u"x"},
+    // spaces of other widths; the signs that only steer line breaks are left out
+    {0x2002, u" "}, {0x2003, u" "}, {0x2004, u" "}, {0x2005, u" "}, {0x2006, u" "}, {0x2007, u" "},
+    {0x2008, u" "}, {0x2009, u" "}, {0x200A, u" "}, {0x202F, u" "}, {0x00AD, u""}, {0x200B, u""},
+    {0x200C, u""}, {0x200D, u""}, {0x2060, u""}, {0xFEFF, u""},
+    // marks in makers' names
+    {0x00A9, u"(c)"}, {0x00AE, u"(R)"}, {0x2122, u"(TM)"},
+    // the Ukrainian and Belarusian І і, which 866 lacks, as the Latin letters they look like
+    {0x0406, u"I"}, {0x0456, u"i"},
+};
+
+const QHash<char16_t, QStringView> &nearForm()
+{
+    static const QHash<char16_t, QStringView> map = [] {
+        QHash<char16_t, QStringView> m;
+        for (const NearForm &f : NearForms)
+            m.insert(f.c, QStringView(f.form));
+        return m;
+    }();
+    return map;
+}
+
+/// Appends the 866 byte of `c`; false when it has none.
+bool append(QByteArray &bytes, char16_t c)
+{
+    if (c < 0x80) {
+        bytes.append(static_cast<char>(c));
+        return true;
+    }
+    const auto it = byteOf().constFind(c);
+    if (it == byteOf().cend())
+        return false;
+    bytes.append(*it);
+    return true;
+}
+
 } // namespace
 
-std::optional<QByteArray> encode(const QString &text, QString *unmapped)
+std::optional<QByteArray> encode(const QString &text, QString *unmapped, bool *replaced)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            bytes.append(static_cast<char>(c));
+        if (append(bytes, c))
             continue;
-        }
-        const auto it = byteOf().constFind(c);
-        if (it == byteOf().cend()) {
+        const auto near = nearForm().constFind(c);
+        if (near == nearForm().cend()) {
             if (unmapped) // a character outside the basic plane is shown whole
                 *unmapped = text.mid(i, text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1);
             return std::nullopt;
         }
-        bytes.append(*it);
+        for (const QChar f : *near)
+            append(bytes, f.unicode());
+        if (replaced)
+            *replaced = true;
     }
     return bytes;
+}
+
+int width(const QString &text)
+{
+    int n = 0;
+    for (const QChar c : text) {
+        const auto near = c.unicode() < 0x80 ? nearForm().cend() : nearForm().constFind(c.unicode());
+        n += near == nearForm().cend() ? 1 : int(near->size());
+    }
+    return n;
 }
 
 QString decode(const QByteArray &bytes)

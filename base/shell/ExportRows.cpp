@@ -1,5 +1,6 @@
 #include "base/shell/ExportRows.h"
 
+#include "base/shell/DosText.h"
 #include "common/Database.h"
 
 #include <QLocale>
@@ -117,7 +118,7 @@ struct Seen
             text = true;
             nonFlag = true;
             nonDate |= !dateColumn || !storedDateTime(s).has_value();
-            textLength = std::max(textLength, int(s.size()));
+            textLength = std::max(textLength, dos::width(s));
         }
     }
 };

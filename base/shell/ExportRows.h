@@ -33,7 +33,8 @@ struct ExportColumn
 {
     QString name;     ///< as the statement names it ("PDate" for "TMeasure.PDate")
     FieldKind kind = FieldKind::Text;
-    /// Text: the longest value in characters, at least the declared length (VARCHAR(20));
+    /// Text: the longest value in characters of its DOS form (a "…" takes three there), at
+    /// least the declared length (VARCHAR(20));
     /// Integer: digits and sign of the longest value, at least what the declared type holds;
     /// Real: characters of the longest value written with '.' and `decimals` decimals.
     int width = 0;

@@ -133,7 +133,8 @@ QString exportToWorkbook(const QSqlDatabase &db, const ExportSource &source, con
     return reports::writeSheet(file, sheet, table, reports::SheetTarget::AddToWorkbook);
 }
 
-QString exportToTableFile(const QSqlDatabase &db, const ExportSource &source, ExportTarget target, const QString &file)
+QString exportToTableFile(const QSqlDatabase &db, const ExportSource &source, ExportTarget target, const QString &file,
+                          int *replaced)
 {
     const QString name = UTools::FileStem(file);
     if (QFileInfo::exists(file))
@@ -142,12 +143,12 @@ QString exportToTableFile(const QSqlDatabase &db, const ExportSource &source, Ex
     if (QString failure = rows.scan(); !failure.isEmpty())
         return failure;
     switch (target) {
-    case ExportTarget::DBase3: return dbf::write(rows, file, dbf::Version::III);
-    case ExportTarget::DBase4: return dbf::write(rows, file, dbf::Version::IV);
-    case ExportTarget::Paradox3: return paradox::write(rows, file, name, paradox::Version::V3);
-    case ExportTarget::Paradox4: return paradox::write(rows, file, name, paradox::Version::V4);
-    case ExportTarget::Paradox5: return paradox::write(rows, file, name, paradox::Version::V5);
-    case ExportTarget::Paradox7: return paradox::write(rows, file, name, paradox::Version::V7);
+    case ExportTarget::DBase3: return dbf::write(rows, file, dbf::Version::III, replaced);
+    case ExportTarget::DBase4: return dbf::write(rows, file, dbf::Version::IV, replaced);
+    case ExportTarget::Paradox3: return paradox::write(rows, file, name, paradox::Version::V3, replaced);
+    case ExportTarget::Paradox4: return paradox::write(rows, file, name, paradox::Version::V4, replaced);
+    case ExportTarget::Paradox5: return paradox::write(rows, file, name, paradox::Version::V5, replaced);
+    case ExportTarget::Paradox7: return paradox::write(rows, file, name, paradox::Version::V7, replaced);
     default: return {};
     }
 }
@@ -202,12 +203,14 @@ QStringList existingTables(ExportTarget target, const QString &file, QString *er
 }
 
 QString exportTo(const QSqlDatabase &db, const ExportSource &source, ExportTarget target, const QString &file,
-                 const QString &tableName)
+                 const QString &tableName, int *replaced)
 {
+    if (replaced)
+        *replaced = 0;
     switch (target) {
     case ExportTarget::Database: return exportToDatabase(db, source, file, tableName.trimmed());
     case ExportTarget::Workbook: return exportToWorkbook(db, source, file, tableName.trimmed());
-    default: return exportToTableFile(db, source, target, file);
+    default: return exportToTableFile(db, source, target, file, replaced);
     }
 }
 

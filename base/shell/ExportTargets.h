@@ -38,10 +38,12 @@ QStringList existingTables(ExportTarget target, const QString &file, QString *er
 
 /// Copies the rows of `source`, read through `db`, into `file` as the new table
 /// `tableName` (database, workbook; surrounding blanks dropped) or as the table named after
-/// the file (dBASE, Paradox; `tableName` unused). Empty on success; else the engine's or
-/// the library's words, and the target is as it was: a table that exists or a name that is
-/// not allowed is refused, a new file appears only complete.
+/// the file (dBASE, Paradox; `tableName` unused). Empty on success, `replaced` then
+/// counting the values of a dBASE or Paradox table written with near forms of signs their
+/// code page lacks («» as "", — as -); else the engine's or the library's words, and the
+/// target is as it was: a table that exists or a name that is not allowed is refused, a
+/// new file appears only complete.
 QString exportTo(const QSqlDatabase &db, const ExportSource &source, ExportTarget target, const QString &file,
-                 const QString &tableName);
+                 const QString &tableName, int *replaced = nullptr);
 
 } // namespace base

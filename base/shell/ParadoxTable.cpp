@@ -29,6 +29,8 @@ constexpr int MaxFieldName = 25;
 constexpr qint64 FileVersionOffset = 0x39;
 constexpr qint64 EncryptionOffset = 0x25;
 constexpr qint64 ParadoxEpoch = 1721425; ///< the Julian day before 1 January of year 1, its day 1
+constexpr int BlockHeader = 6;           ///< the next and previous block and the data size
+constexpr int MaxOldRecord = 4000;       ///< bytes of a row of a 3.x or 4.x table
 
 /// The header's file version byte: 3.0, 4.x, 5.x, 7.x.
 char versionByte(Version v)
@@ -59,6 +61,16 @@ struct Field
     char type;
     int length;
 };
+
+/// The header's block size in KB for 3.x and 4.x: the smallest that holds one row. Those
+/// versions know 1 to 4 KB only, where pxlib declares 16 KB for rows of 140 bytes and more.
+int oldBlockSize(int recordSize)
+{
+    int kb = 1;
+    while (kb * 0x400 - BlockHeader < recordSize)
+        ++kb;
+    return kb;
+}
 
 QString fieldOf(const ExportColumn &c, Version version, Field *f)
 {
@@ -139,7 +151,7 @@ struct Document
 };
 
 /// Puts a value into its place in a record, or says why it cannot.
-QString put(pxdoc_t *doc, char *at, const Field &f, const ExportColumn &c, const QVariant &v)
+QString put(pxdoc_t *doc, char *at, const Field &f, const ExportColumn &c, const QVariant &v, bool *replaced)
 {
     if (v.isNull())
         return {}; // NULL is all zero bytes, as the record already is
@@ -147,7 +159,7 @@ QString put(pxdoc_t *doc, char *at, const Field &f, const ExportColumn &c, const
     case pxfAlpha: {
         const QString text = c.kind == FieldKind::DateTime ? storedDateTimeText(v.toDateTime()) : v.toString();
         QString unmapped;
-        const std::optional<QByteArray> bytes = dos::encode(text, &unmapped);
+        const std::optional<QByteArray> bytes = dos::encode(text, &unmapped, replaced);
         if (!bytes)
             return QStringLiteral("Знак \"%1\" поля %2 нельзя записать в кодовой странице %3").arg(unmapped, c.name).arg(dos::CodePage);
         // The field's width comes from the same rows read before; a value is never cut.
@@ -181,8 +193,10 @@ QString put(pxdoc_t *doc, char *at, const Field &f, const ExportColumn &c, const
 
 } // namespace
 
-QString write(const ExportRows &rows, const QString &path, const QString &tableName, Version version)
+QString write(const ExportRows &rows, const QString &path, const QString &tableName, Version version, int *replaced)
 {
+    if (replaced)
+        *replaced = 0;
     const QString shownPath = QDir::toNativeSeparators(path);
     const QList<ExportColumn> &columns = rows.columns();
     QList<Field> fields;
@@ -195,6 +209,13 @@ QString write(const ExportRows &rows, const QString &path, const QString &tableN
         sourceNames << c.name;
     }
     const QStringList names = fieldNames(sourceNames, MaxFieldName, false);
+    const bool old = version == Version::V3 || version == Version::V4;
+    int recordSize = 0;
+    for (const Field &f : fields)
+        recordSize += f.length;
+    if (old && recordSize > MaxOldRecord)
+        return QStringLiteral("Строка таблицы занимает %1 байт, а Paradox 3.x и 4.x вмещают не больше %2: "
+                              "выберите Paradox 5.x или 7.x").arg(recordSize).arg(MaxOldRecord);
 
     TempSibling temp(path);
     if (temp.path().isEmpty())
@@ -222,16 +243,22 @@ QString write(const ExportRows &rows, const QString &path, const QString &tableN
         // The layout of the header follows the version from here on; its version byte is set
         // once the table is complete, as pxlib writes only the newest ones.
         table.doc->px_head->px_fileversion = headerVersion(version);
+        if (old)
+            table.doc->px_head->px_maxtablesize = oldBlockSize(recordSize);
         PX_set_value(table.doc, "codepage", dos::CodePage);
         PX_set_parameter(table.doc, "tablename", dos::encode(tableName).value_or(tableName.toLatin1()).constData());
 
         QByteArray record(table.doc->px_head->px_recordsize, '\0');
+        int replacedValues = 0;
         const QString failure = rows.forEach([&](const QVariantList &row) -> QString {
             record.fill('\0');
             int offset = 0;
             for (int i = 0; i < fields.size(); ++i) {
-                if (QString problem = put(table.doc, record.data() + offset, fields[i], columns[i], row[i]); !problem.isEmpty())
+                bool nearForms = false;
+                if (QString problem = put(table.doc, record.data() + offset, fields[i], columns[i], row[i], &nearForms);
+                    !problem.isEmpty())
                     return problem;
+                replacedValues += nearForms;
                 offset += fields[i].length;
             }
             if (PX_put_record(table.doc, record.data()) < 0 || !error.isEmpty())
@@ -240,6 +267,8 @@ QString write(const ExportRows &rows, const QString &path, const QString &tableN
         });
         if (!failure.isEmpty())
             return failure;
+        if (replaced)
+            *replaced = replacedValues;
         PX_close(table.doc);
         const pxhead_t *head = table.doc->px_head;
         expectedSize = qint64(head->px_headersize) + qint64(head->px_fileblocks) * head->px_maxtablesize * 0x400;

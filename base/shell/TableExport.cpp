@@ -62,12 +62,18 @@ void exportTable(TFExpert &frame, DBGrid &grid)
         tableName = panel.tableName();
     }
     QString failure;
+    int replaced = 0;
     {
         BusyCursor busy;
-        failure = exportTo(frame.dm()->database(), *source, *target, file, tableName);
+        failure = exportTo(frame.dm()->database(), *source, *target, file, tableName, &replaced);
     }
     if (!failure.isEmpty())
         frame.prompts().error(BaseTitle, QStringLiteral("Экспорт не выполнен: %1").arg(failure));
+    else if (replaced > 0) // the table differs from the grid: said once, for the whole table
+        frame.prompts().information(BaseTitle,
+                                    QStringLiteral("Экспорт выполнен. Значений с заменёнными знаками: %1 (знаки, которых нет "
+                                                   "в кодировке DOS 866, записаны ближайшими: «» как \"\", — как -, … как ...)")
+                                        .arg(replaced));
 }
 
 void saveGridAs(TFExpert &frame, DBGrid &grid)

@@ -25,13 +25,16 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTest>
+#include <QUrl>
 
 // pxlib's header declares C functions without saying so.
 extern "C" {
@@ -232,6 +235,11 @@ private slots:
     void workbookSheets();
     void failuresNameTheCauseAndLeaveNothing();
     void codePage866IsTheStandardOne();
+    void typographicSignsTakeTheirNearForm_data();
+    void typographicSignsTakeTheirNearForm();
+    void oldParadoxBlocksHoldARow_data();
+    void oldParadoxBlocksHoldARow();
+    void libreOfficeReadsTheDBaseTable();
     void fullDiskKeepsTheTargetAsItWas();
 };
 
@@ -798,6 +806,142 @@ void TstExport::codePage866IsTheStandardOne()
     const QString text = ibm866.decode(printable);
     QCOMPARE(base::dos::decode(printable), text);
     QCOMPARE(base::dos::encode(text), std::optional<QByteArray>(printable));
+}
+
+void TstExport::typographicSignsTakeTheirNearForm_data()
+{
+    QTest::addColumn<ExportTarget>("target");
+    QTest::newRow("dBASE IV") << ExportTarget::DBase4;
+    QTest::newRow("Paradox 3.x") << ExportTarget::Paradox3;
+    QTest::newRow("Paradox 7.x") << ExportTarget::Paradox7;
+}
+
+void TstExport::typographicSignsTakeTheirNearForm()
+{
+    QFETCH(ExportTarget, target);
+    ExportWindow w;
+    QVERIFY(w.startWithArchive());
+    // Two values of the first type: the maker, and a name that fits its VARCHAR(20) as
+    // characters but takes 21 places in code page 866.
+    QVERIFY(QSqlQuery(w.db()).exec("UPDATE TTip SET PMaker = 'ООО «Опытный завод» — №1…', PTip = 'Счётчик СЭБ-2 ред.…' "
+                                   "WHERE PIndex = (SELECT MIN(PIndex) FROM TTip)"));
+    QVERIFY(w.enter(w.child<base::TFTip>().DBTip));
+    QDir().mkpath(w.out(""));
+    w.chooseFile(w.out("tip"), filterOf(target));
+    w.main().AExport->trigger();
+    QCOMPARE(w.prompts.lastText(), QString("Экспорт выполнен. Значений с заменёнными знаками: 2 (знаки, которых нет в кодировке "
+                                           "DOS 866, записаны ближайшими: «» как \"\", — как -, … как ...)"));
+
+    QByteArray name, maker;
+    if (target == ExportTarget::DBase4) {
+        DBFHandle dbf = DBFOpen(QFile::encodeName(w.out("tip.dbf")).constData(), "rb");
+        QVERIFY(dbf);
+        name = DBFReadStringAttribute(dbf, 0, 0);
+        maker = DBFReadStringAttribute(dbf, 0, 2);
+        DBFClose(dbf);
+    } else {
+        pxdoc_t *px = PX_new();
+        QCOMPARE(PX_open_file(px, QFile::encodeName(w.out("tip.db")).constData()), 0);
+        pxval_t **record = PX_retrieve_record(px, 0);
+        QVERIFY(record);
+        name = QByteArray(record[0]->value.str.val, record[0]->value.str.len);
+        maker = QByteArray(record[2]->value.str.val, record[2]->value.str.len);
+        freeRecord(px, record);
+        PX_close(px);
+        PX_delete(px);
+    }
+    QCOMPARE(base::dos::decode(name).trimmed(), QString("Счётчик СЭБ-2 ред...."));
+    QCOMPARE(base::dos::decode(maker).trimmed(), QString("ООО \"Опытный завод\" - №1..."));
+    QVERIFY(maker.contains('\xfc')); // № is in the code page itself
+
+    // A plain export says nothing.
+    const int shown = int(w.prompts.texts().size());
+    QVERIFY(QSqlQuery(w.db()).exec("UPDATE TTip SET PMaker = 'Завод', PTip = 'СЭБ-2' WHERE PIndex = (SELECT MIN(PIndex) FROM TTip)"));
+    w.chooseFile(w.out("plain"), filterOf(target));
+    w.main().AExport->trigger();
+    QCOMPARE(int(w.prompts.texts().size()), shown + 1); // the file dialog only
+}
+
+void TstExport::oldParadoxBlocksHoldARow_data()
+{
+    QTest::addColumn<ExportTarget>("target");
+    QTest::addColumn<int>("wideColumns"); ///< 250 bytes each, beside the 20 of PTip
+    QTest::addColumn<int>("blockKb");     ///< 0: refused
+    QTest::newRow("3.x, 270 bytes") << ExportTarget::Paradox3 << 1 << 1;
+    QTest::newRow("4.x, 1270 bytes") << ExportTarget::Paradox4 << 5 << 2;
+    QTest::newRow("4.x, 3770 bytes") << ExportTarget::Paradox4 << 15 << 4;
+    QTest::newRow("3.x, 4020 bytes") << ExportTarget::Paradox3 << 16 << 0;
+    QTest::newRow("7.x, 4020 bytes") << ExportTarget::Paradox7 << 16 << 16;
+}
+
+void TstExport::oldParadoxBlocksHoldARow()
+{
+    QFETCH(ExportTarget, target);
+    QFETCH(int, wideColumns);
+    QFETCH(int, blockKb);
+    ExportWindow w;
+    QVERIFY(w.startWithArchive());
+    QString select = "Select PTip";
+    for (int i = 0; i < wideColumns; ++i)
+        select += QString(", printf('%-250s', PIdentificator) AS W%1").arg(i); // ASCII: 250 bytes
+    const ExportSource wide{select + ' ', " from TTip ", {}};
+    const QString file = w.dir.filePath("wide.db");
+    const QString told = base::exportTo(w.db(), wide, target, file, {});
+    if (blockKb == 0) {
+        QCOMPARE(told, QString("Строка таблицы занимает 4020 байт, а Paradox 3.x и 4.x вмещают не больше 4000: "
+                               "выберите Paradox 5.x или 7.x"));
+        QVERIFY(!QFileInfo::exists(file));
+        return;
+    }
+    QCOMPARE(told, QString());
+    pxdoc_t *px = PX_new();
+    QCOMPARE(PX_open_file(px, QFile::encodeName(file).constData()), 0);
+    float value = 0;
+    PX_get_value(px, "maxtablesize", &value);
+    QCOMPARE(int(value), blockKb);
+    float headerSize = 0, blocks = 0;
+    PX_get_value(px, "headersize", &headerSize);
+    PX_get_value(px, "numblocks", &blocks);
+    QCOMPARE(QFileInfo(file).size(), qint64(headerSize) + qint64(blocks) * blockKb * 1024);
+    QCOMPARE(PX_get_num_records(px), 3);
+    for (int r = 0; r < 3; ++r) {
+        pxval_t **record = PX_retrieve_record(px, r);
+        QVERIFY(record);
+        const QByteArray last(record[wideColumns]->value.str.val, record[wideColumns]->value.str.len);
+        QCOMPARE(last, sourceRows(w.db(), wide).at(r).at(wideColumns).toByteArray());
+        QCOMPARE(int(last.size()), 250);
+        freeRecord(px, record);
+    }
+    PX_close(px);
+    PX_delete(px);
+}
+
+void TstExport::libreOfficeReadsTheDBaseTable()
+{
+    // LibreOffice Calc takes the code page of a dBASE table from neither its language driver
+    // byte nor its .cpg: it is chosen when the table is opened (code page 850 when none is),
+    // as this conversion chooses 866. Run where LibreOffice is installed; CI has none.
+    QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty() && QFileInfo::exists("/usr/lib/libreoffice/program/soffice"))
+        soffice = "/usr/lib/libreoffice/program/soffice";
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    const QDir program = QFileInfo(QFileInfo(soffice).canonicalFilePath()).dir();
+    if (!program.exists("libdbaselo.so") && !program.exists("dbaselo.dll"))
+        QSKIP("LibreOffice has no dBASE driver here");
+    ExportWindow w;
+    QVERIFY(w.startWithArchive());
+    const QString file = w.dir.filePath("tip.dbf");
+    QCOMPARE(base::exportTo(w.db(), typesSource(), ExportTarget::DBase3, file, {}), QString());
+
+    QProcess office;
+    office.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(w.dir.filePath("office")).toString(), "--headless",
+                           "--norestore", "--infilter=dBase:30", // 30: LibreOffice's number of code page 866
+                           "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", w.dir.filePath("csv"), file});
+    QVERIFY(office.waitForFinished(120000));
+    const QString csv = QString::fromUtf8(fileBytes(w.dir.filePath("csv/tip.csv")));
+    QVERIFY2(csv.contains("Опытный приборный завод"), qPrintable(csv + office.readAllStandardError()));
+    QVERIFY2(csv.contains("СЭБ-2"), qPrintable(csv));
 }
 
 QTEST_MAIN(TstExport)
