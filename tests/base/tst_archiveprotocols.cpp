@@ -163,7 +163,8 @@ struct Archive : fixtures::BaseWindow
 /// would keep the regional decimal comma).
 QString shown(const QVariant &cell)
 {
-    return cell.typeId() == QMetaType::Double ? QString::number(cell.toDouble(), 'f', 3) : cell.toString();
+    return cell.isValid() && cell.typeId() != QMetaType::QString ? QString::number(cell.toDouble(), 'f', 3)
+                                                                  : cell.toString();
 }
 
 QStringList groupCells(const fixtures::WorkbookCells &wb, int step, int position)

@@ -246,14 +246,14 @@ void TstGReport::stepsPrintWhole()
     QVERIFY(convert.waitForFinished(300000));
     const QStringList pages = fixtures::pdfPages(dir.filePath("stand.pdf"));
     QCOMPARE(pages.size(), breaks.size() + 1);
-    int steps = 0;
+    int printed = 0;
     for (const QString &page : pages) {
         const int onPage = int(page.count(QStringLiteral("ср.")));
         QCOMPARE(int(page.count(QStringLiteral("СКО"))), onPage);
         QCOMPARE(int(page.count(QStringLiteral("вывод"))), onPage);
-        steps += onPage;
+        printed += onPage;
     }
-    QCOMPARE(steps, Steps);
+    QCOMPARE(printed, Steps);
 }
 
 QTEST_GUILESS_MAIN(TstGReport)

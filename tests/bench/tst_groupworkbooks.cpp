@@ -7,6 +7,7 @@
 #include "bench/run/TFNumber.h"
 #include "bench/run/TFTest.h"
 #include "common/ProtocolSettings.h"
+#include "common/ProtocolTable.h"
 #include "tests/fixtures/FullDisk.h"
 #include "tests/fixtures/ControllerWindow.h"
 #include "tests/fixtures/WorkbookReader.h"
@@ -139,7 +140,7 @@ void TstGroupWorkbooks::oneWorkbookPerStandNumberedInTurn()
                  qPrintable(t.join(" | ")));
         QVERIFY(t.contains(QStringLiteral("Стенд №%1").arg(n)));
         QVERIFY(t.contains(QStringLiteral("№S%1-6").arg(n)));
-        QVERIFY(t.contains(QString::number(0.12 * n, 'f', 3)));
+        QVERIFY(wb.cells.values().contains(reports::errorValue(0.12 * n))); // the mean, a number
         QCOMPARE(t.contains(QStringLiteral("№S1-3")), false);
         QVERIFY(wb.cells.values().contains(QVariant(60))); // Imax as a number
     }
