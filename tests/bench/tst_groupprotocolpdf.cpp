@@ -91,7 +91,8 @@ void TstGroupProtocolPdf::aPdfBesideEachWorkbookWhenAskedFor()
         QVERIFY(text.contains(QStringLiteral("Стенд №%1").arg(stand)));
         for (int p = 1; p <= 3; ++p) {
             QVERIFY(text.contains(QStringLiteral("№S%1-%2").arg(stand).arg(p)));
-            QVERIFY(text.contains(QString::number(0.1 * stand + 0.01 * p, 'f', 3))); // the mean, as the workbook has it
+            // the mean, as the workbook shows it
+            QVERIFY2(text.contains(QString::number(0.1 * stand + 0.01 * p, 'f', 3)), qPrintable(text));
         }
         QVERIFY(text.contains("Годен"));
     }
