@@ -21,7 +21,65 @@ QString engineMessage(const QSqlError &error)
     if (message.isEmpty())
         message = error.text().trimmed();
     // A failure is never reported as an empty text, which callers read as success.
-    return message.isEmpty() ? QStringLiteral("database error") : message;
+    if (message.isEmpty())
+        message = QStringLiteral("database error");
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return inRussian(numeric ? code : 0, message);
+}
+
+QString inRussian(int code, const QString &engineWords)
+{
+    // The engine's primary result codes (the low byte of an extended one).
+    QString meaning;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        meaning = QStringLiteral("База данных занята другой программой");
+        break;
+    case SQLITE_READONLY:
+        meaning = QStringLiteral("База данных открыта только для чтения");
+        break;
+    case SQLITE_IOERR:
+        meaning = QStringLiteral("Ошибка чтения или записи файла базы данных");
+        break;
+    case SQLITE_CORRUPT:
+        meaning = QStringLiteral("Файл базы данных поврежден");
+        break;
+    case SQLITE_FULL:
+        meaning = QStringLiteral("Недостаточно места на диске");
+        break;
+    case SQLITE_CANTOPEN:
+        meaning = QStringLiteral("Файл базы данных не открывается");
+        break;
+    case SQLITE_NOTADB:
+        meaning = QStringLiteral("Файл не является базой данных");
+        break;
+    default:
+        // Without a code (or with the general one) the words themselves tell.
+        if (engineWords.contains(QLatin1String("already exists")))
+            meaning = QStringLiteral("Таблица с таким именем уже есть");
+        else if (engineWords.startsWith(QLatin1String("no such table")))
+            meaning = QStringLiteral("Нет такой таблицы");
+        else if (engineWords.startsWith(QLatin1String("no such column")))
+            meaning = QStringLiteral("Нет такого поля");
+        else if (engineWords.contains(QLatin1String("syntax error")))
+            meaning = QStringLiteral("Ошибка в тексте запроса");
+        else if (engineWords.contains(QLatin1String("database is locked")))
+            meaning = QStringLiteral("База данных занята другой программой");
+        else if (engineWords.contains(QLatin1String("readonly database")))
+            meaning = QStringLiteral("База данных открыта только для чтения");
+        else if (engineWords.contains(QLatin1String("database or disk is full")))
+            meaning = QStringLiteral("Недостаточно места на диске");
+        else if (engineWords.contains(QLatin1String("malformed")))
+            meaning = QStringLiteral("Файл базы данных поврежден");
+        else if (engineWords.contains(QLatin1String("file is not a database")))
+            meaning = QStringLiteral("Файл не является базой данных");
+        break;
+    }
+    if (meaning.isEmpty() || engineWords.startsWith(meaning))
+        return engineWords;
+    return meaning + QStringLiteral(" (") + engineWords + QLatin1Char(')');
 }
 
 namespace {

@@ -28,8 +28,14 @@ std::optional<QString> reopen(const QString &connectionName);
 /// Closes and removes the named connection.
 void close(const QString &connectionName);
 
-/// Message of the last error of a query or connection, as the engine words it; never empty.
+/// Message of the last error of a query or connection: the engine's words, with their
+/// meaning in Russian before them where it is a common failure (inRussian); never empty.
 QString engineMessage(const QSqlError &error);
+/// The engine's words with what they mean in Russian before them, for the failures users
+/// meet: "Таблица с таким именем уже есть (table "Поверка_1" already exists)", a database
+/// busy or read-only, a full disk, a damaged file. `code`: the engine's result code (0 when
+/// unknown: the words alone decide). Other words stay as they are.
+QString inRussian(int code, const QString &engineWords);
 
 /// The stored text of a DATETIME column: local time as "yyyy-MM-ddTHH:mm:ss.zzz"
 /// ("2026-12-11T10:00:00.000"). One form for every writer, so that text comparisons in date

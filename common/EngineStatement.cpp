@@ -1,5 +1,7 @@
 #include "common/EngineStatement.h"
 
+#include "common/Database.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -23,6 +25,7 @@ bool EngineStatement::fail(const char *fallback)
     m_error = QString::fromUtf8(message && *message ? message : fallback).trimmed();
     if (m_error.isEmpty())
         m_error = QStringLiteral("database error");
+    m_error = Database::inRussian(m_db ? sqlite3_extended_errcode(m_db) : 0, m_error);
     return false;
 }
 

@@ -282,15 +282,18 @@ void TstExpertWindow::laterFunctionsSaySoOnlyWhereTheyWouldAct()
         a->trigger();
     QCOMPARE(w.prompts.shown().size(), 1); // the login form
     QVERIFY(w.focus(w.child<base::TFTip>().DBTip));
-    // With one, each asks for its file or printer first; cancelled there, it does nothing more.
+    // With one, each asks for its file or shows its preview first; cancelled there, it does
+    // nothing more. "Печать" asks nothing: it prints at once on the current printer.
     for (QAction *a : tableActions) {
-        w.prompts.onDialog([](QDialog &) { return false; });
+        if (a != m.APrint)
+            w.prompts.onDialog([](QDialog &) { return false; });
         a->trigger();
     }
     QVERIFY(!m.ASelect->isEnabled()); // the types editor is maximized
-    QCOMPARE(w.prompts.shown().size(), 1 + tableActions.size());
+    int dialogs = 0;
     for (int i = 1; i < w.prompts.shown().size(); ++i)
-        QCOMPARE(w.prompts.shown()[i].kind, ScriptedPrompts::Shown::Dialog);
+        dialogs += w.prompts.shown()[i].kind == ScriptedPrompts::Shown::Dialog;
+    QCOMPARE(dialogs, int(tableActions.size()) - 1);
 
     // The protocols need archived runs and, for the single one, a meter of the run.
     w.prompts.clear();

@@ -419,7 +419,7 @@ void TstExport::existingDatabaseKeepsItsTablesAndRefusesATakenName()
     QCOMPARE(listed, (QStringList{"Ещё типы", "Типы"}));
     QCOMPARE(selected, QString("Ещё типы"));
     QCOMPARE(w.prompts.shown().last().icon, Prompts::Icon::Error);
-    QCOMPARE(w.prompts.lastText(), QString("Экспорт не выполнен: table \"Типы\" already exists"));
+    QCOMPARE(w.prompts.lastText(), QString("Экспорт не выполнен: Таблица с таким именем уже есть (table \"Типы\" already exists)"));
     QCOMPARE(fileBytes(file), before);
 
     // Neither an empty name nor one the engine keeps for itself makes a table.
@@ -746,7 +746,7 @@ void TstExport::failuresNameTheCauseAndLeaveNothing()
     }
     w.chooseFile(text, filterOf(ExportTarget::Database));
     w.main().AExport->trigger();
-    QCOMPARE(w.prompts.lastText(), QString("Экспорт не выполнен: file is not a database"));
+    QCOMPARE(w.prompts.lastText(), QString("Экспорт не выполнен: Файл не является базой данных (file is not a database)"));
     w.chooseFile(text, filterOf(ExportTarget::Workbook));
     w.main().AExport->trigger();
     QCOMPARE(w.prompts.lastText(),
@@ -757,7 +757,7 @@ void TstExport::failuresNameTheCauseAndLeaveNothing()
     const ExportSource broken{"Select PNoSuchColumn ", " from TTip ", {}};
     for (ExportTarget t : {ExportTarget::Database, ExportTarget::DBase3, ExportTarget::Paradox7, ExportTarget::Workbook})
         QCOMPARE(base::exportTo(w.db(), broken, t, base::exportFile(t, w.dir.filePath("broken")), "Т"),
-                 QString("no such column: PNoSuchColumn"));
+                 QString("Нет такого поля (no such column: PNoSuchColumn)"));
     // A folder that does not exist.
     QVERIFY(base::exportTo(w.db(), typesSource(), ExportTarget::DBase3, w.dir.filePath("none/tip.dbf"), {})
                 .startsWith("Файл"));

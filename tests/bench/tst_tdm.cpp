@@ -151,7 +151,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(int, opened);
         Module m([&](Module &mm) { mm.exec("DROP TABLE " + table); });
-        QCOMPARE(m.dm->DataModuleCreate(), "no such table: " + table);
+        QCOMPARE(m.dm->DataModuleCreate(), "Нет такой таблицы (no such table: " + table + ")");
         const QList<bool> open{m.dm->ADOTipStend1->isOpen(), m.dm->ADOTipF->isOpen(), m.dm->ADOTableStend->isOpen(),
                                m.dm->ADOTest1->isOpen(), m.dm->ADOHand->isOpen()};
         for (int i = 0; i < open.size(); ++i)

@@ -16,6 +16,8 @@ class TstDatabase : public QObject
 {
     Q_OBJECT
 private slots:
+    void engineWordsInRussian_data();
+    void engineWordsInRussian();
     void openedConnectionCascadesAndIsInWal();
     void writeTransactionLandsWholeOrNotAtAll();
     void dateTimeTextHasOneForm();
@@ -281,6 +283,33 @@ void TstDatabase::fileNotAsExpectedIsRefusedAtOpen()
         QVERIFY(read);
         QCOMPARE(found, problems);
     }
+}
+
+void TstDatabase::engineWordsInRussian_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("busy") << 5 << "database is locked" << "База данных занята другой программой (database is locked)";
+    QTest::newRow("read-only, extended code") << (8 | (1 << 8)) << "attempt to write a readonly database"
+                                              << "База данных открыта только для чтения (attempt to write a readonly database)";
+    QTest::newRow("full") << 13 << "database or disk is full" << "Недостаточно места на диске (database or disk is full)";
+    QTest::newRow("damaged") << 11 << "database disk image is malformed"
+                             << "Файл базы данных поврежден (database disk image is malformed)";
+    QTest::newRow("a table taken") << 1 << "table \"Поверка_1\" already exists"
+                                   << "Таблица с таким именем уже есть (table \"Поверка_1\" already exists)";
+    QTest::newRow("said in Russian already") << 11 << "Файл базы данных поврежден: database disk image is malformed"
+                                             << "Файл базы данных поврежден: database disk image is malformed";
+    QTest::newRow("other words as they are") << 19 << "NOT NULL constraint failed: TTip.PTip"
+                                             << "NOT NULL constraint failed: TTip.PTip";
+}
+
+void TstDatabase::engineWordsInRussian()
+{
+    QFETCH(int, code);
+    QFETCH(QString, words);
+    QFETCH(QString, told);
+    QCOMPARE(Database::inRussian(code, words), told);
 }
 
 QTEST_GUILESS_MAIN(TstDatabase)
