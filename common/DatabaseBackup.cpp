@@ -1,5 +1,8 @@
 #include "common/DatabaseBackup.h"
 
+#include "common/Database.h"
+#include "common/SafeFile.h"
+
 #include "common/SchemaCheck.h"
 
 #include <QFile>
@@ -39,8 +42,17 @@ QString backup(const QString &source, const QString &destination)
     if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return russian(QStringLiteral("База данных не открывается"), from.error());
     sqlite3_busy_timeout(from.db, BusyMs);
-    if (sqlite3_open_v2(QFile::encodeName(destination).constData(), &to.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    // The copy is made beside the destination and takes its name only when whole: a copy cut
+    // short by a full disk or a crash never passes for a backup.
+    files::SafeFile file(destination);
+    if (!file.open())
+        return file.error();
+    const QString copyPath = file.temporaryPath();
+    const auto removeCompanions = [&copyPath] {
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(copyPath + QLatin1String(suffix));
+    };
+    if (sqlite3_open_v2(QFile::encodeName(copyPath).constData(), &to.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return russian(QStringLiteral("Файл резервной копии не создается"), to.error());
 
     QString failure;
@@ -52,7 +64,7 @@ QString backup(const QString &source, const QString &destination)
             sqlite3_sleep(50);
         sqlite3_backup_finish(copy);
         if (rc != SQLITE_DONE)
-            failure = russian(QStringLiteral("Резервная копия не записана"), QString::fromUtf8(sqlite3_errstr(rc)));
+            failure = russian(QStringLiteral("Резервная копия не записана"), Database::inRussian(rc, QString::fromUtf8(sqlite3_errstr(rc))));
     } else {
         failure = russian(QStringLiteral("Резервная копия не записана"), to.error());
     }
@@ -60,10 +72,9 @@ QString backup(const QString &source, const QString &destination)
         failure = russian(QStringLiteral("Резервная копия не записана"), to.error());
     sqlite3_close(to.db);
     to.db = nullptr;
-    if (!failure.isEmpty()) {
-        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(destination + QLatin1String(suffix));
-    }
+    removeCompanions();
+    if (failure.isEmpty() && !file.commitNew())
+        failure = file.error();
     return failure;
 }
 

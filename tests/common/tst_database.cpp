@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "common/DatabaseBackup.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/FullDisk.h"
 #include "tests/fixtures/ProgramRun.h"
 
 #include <QDir>
@@ -170,6 +171,14 @@ void TstDatabase::backupWhileProgramsWorkHoldsEverySavedRun()
     QVERIFY(!Database::open(dir.filePath("second.db"), "second"));
     QCOMPARE(count("second", "SELECT COUNT(*) FROM TMeasure"), 3);
     Database::close("second");
+
+    // A disk that runs full (here a size limit, which the engine reports as an I/O error)
+    // leaves no short copy under the name, nor anything beside it.
+    const QString third = dir.filePath("third.db");
+    const QString told = fixtures::underFileSizeLimit(16 * 1024, [&] { return DatabaseBackup::backup(dir.databasePath(), third); });
+    QVERIFY2(told.startsWith("Резервная копия не записана"), qPrintable(told));
+    QVERIFY(!QFile::exists(third));
+    QCOMPARE(QDir(dir.path()).entryList({".third*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TstDatabase::checkNamesWhatIsWrong()
