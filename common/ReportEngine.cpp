@@ -217,6 +217,32 @@ reports::pages::PrintSetup printSetup(Workbook &wb, Worksheet &sheet)
     return setup;
 }
 
+/// Prints `columns` (whole columns) of `sheet` at the left of every page, beside the title rows
+/// it has: "'Протокол'!$A:$O,'Протокол'!$11:$12".
+void printTitleColumns(Workbook &wb, Worksheet &sheet, const reports::Area &columns)
+{
+    const QString quoted = u'\'' + QString(sheet.name).replace(u'\'', QLatin1String("''")) + u'\'';
+    QStringList parts{quoted + QStringLiteral("!$%1:$%2").arg(reports::columnName(columns.col1),
+                                                             reports::columnName(columns.col2))};
+    const QString local = QString::number(&sheet - wb.sheets.data());
+    Node *names = wb.definedNames();
+    Node *titles = nullptr;
+    for (Node &n : names->children)
+        if (is(n, u"definedName") && n.attribute(QStringLiteral("localSheetId")) == local
+            && n.attribute(QStringLiteral("name")).compare(QLatin1String("_xlnm.Print_Titles"), Qt::CaseInsensitive) == 0)
+            titles = &n;
+    if (titles) { // its rows stay; columns it named give way to these
+        for (const QString &part : titles->innerText().split(u','))
+            if (const std::optional<reports::SheetArea> a = reports::parseSheetArea(part); a && a->area.col2 == reports::MaxColumns)
+                parts << part;
+    } else {
+        titles = &names->children.emplace_back(Node::element(names->sibling(u"definedName")));
+        titles->attributes = {{QStringLiteral("name"), QStringLiteral("_xlnm.Print_Titles")},
+                              {QStringLiteral("localSheetId"), local}};
+    }
+    titles->children = {Node::textNode(parts.join(u','))};
+}
+
 /// The calculation chain lists formula cells by position: it is dropped, and the workbook
 /// recalculates everything when opened.
 void recalculateOnLoad(Workbook &wb)
@@ -311,6 +337,7 @@ QString makeReport(const QString &templatePath, const QString &outputPath, const
     if (!tableBand)
         return noTable(templatePath);
     const std::optional<NamedBand> positionBand = namedBand(wb, QStringLiteral("RangePositions"));
+    std::optional<Band> columns;
 
     for (Worksheet &s : wb.sheets)
         if (!s.part.isEmpty()) {
@@ -321,9 +348,8 @@ QString makeReport(const QString &templatePath, const QString &outputPath, const
 
     // The position columns first, so the table's template rows hold every position's cells.
     if (positionBand) {
-        const Band columns{Band::Axis::Columns, positionBand->area.col1, positionBand->area.col2,
-                           std::max(0, positions)};
-        if (!repeat(wb, *positionBand->sheet, columns,
+        columns = Band{Band::Axis::Columns, positionBand->area.col1, positionBand->area.col2, std::max(0, positions)};
+        if (!repeat(wb, *positionBand->sheet, *columns,
                     [](Node &cell, int copy) { reports::sheet::numberPlaceholders(cell, copy + 1); }))
             return tooLarge(templatePath);
     }
@@ -352,6 +378,10 @@ QString makeReport(const QString &templatePath, const QString &outputPath, const
                     reports::sheet::fillCell(cell, value);
         }
         reports::sheet::updateDimension(s.root());
+        // Many positions go across pages wide, with the columns before them on every page.
+        if (columns && &s == positionBand->sheet)
+            if (const std::optional<reports::Area> titles = reports::pages::spreadAcrossPages(s.root(), *columns, printSetup(wb, s)))
+                printTitleColumns(wb, s, *titles);
         if (&s == tableBand->sheet)
             reports::pages::keepCopiesTogether(s.root(), rows, printSetup(wb, s));
         wb.package.store(s.part, s.document);

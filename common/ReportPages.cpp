@@ -39,16 +39,24 @@ QSizeF paper(int code)
     }
 }
 
-/// The sheet's column widths in points, from the width in digits of the default font. The
-/// digit is taken narrow, so the width comes out no wider than a spreadsheet program makes it
-/// and the fitted scale no smaller: pages are reckoned no longer than they print.
-double contentWidth(Node &worksheet, int firstCol, int lastCol, double fontSize)
+/// The width of a digit of the default font in points, taken narrow, so that a width comes out
+/// no wider than a spreadsheet program makes it and the fitted scale no smaller: pages are
+/// reckoned no longer than they print.
+double narrowDigit(double fontSize) { return std::max(1.0, std::floor(fontSize * 96 / 72 / 2)) * 0.75; }
+
+/// The same taken wide: LibreOffice gives a character of column width about 0.64 of the font
+/// size, more than other spreadsheet programs, so columns reckoned with it never print wider
+/// and a page that holds them by this reckoning holds them on paper.
+double wideDigit(double fontSize) { return fontSize * 0.64; }
+
+/// The widths of columns `firstCol`..`lastCol` in characters of the default font's digit
+/// (hidden ones 0).
+std::vector<double> columnWidths(Node &worksheet, int firstCol, int lastCol)
 {
-    const double digit = std::max(1.0, std::floor(fontSize * 96 / 72 / 2)) * 0.75; // pixels as points
     const Node *format = worksheet.child(u"sheetFormatPr");
     const double defaultWidth = number(format, QStringLiteral("defaultColWidth"),
                                        number(format, QStringLiteral("baseColWidth"), 8) + 0.43);
-    QMap<int, double> widths;
+    std::vector<double> widths(std::size_t(std::max(0, lastCol - firstCol + 1)), defaultWidth);
     if (const Node *cols = worksheet.child(u"cols"))
         for (const Node &col : cols->children) {
             if (!is(col, u"col"))
@@ -59,12 +67,41 @@ double contentWidth(Node &worksheet, int firstCol, int lastCol, double fontSize)
             const int from = std::max(firstCol, col.attribute(QStringLiteral("min")).toInt());
             const int to = std::min(lastCol, col.attribute(QStringLiteral("max")).toInt());
             for (int c = from; c <= to; ++c)
-                widths[c] = w;
+                widths[std::size_t(c - firstCol)] = w;
         }
+    return widths;
+}
+
+double contentWidth(Node &worksheet, int firstCol, int lastCol, double digit)
+{
     double total = 0;
-    for (int c = firstCol; c <= lastCol; ++c)
-        total += widths.value(c, defaultWidth) * digit;
+    for (const double w : columnWidths(worksheet, firstCol, lastCol))
+        total += w * digit;
     return total;
+}
+
+/// The printable part of the page in points: width, height.
+std::optional<QSizeF> printable(Node &worksheet)
+{
+    const Node *setup = worksheet.child(u"pageSetup");
+    const Node *margins = worksheet.child(u"pageMargins");
+    QSizeF page = paper(int(number(setup, QStringLiteral("paperSize"), 1)));
+    if (setup && setup->attribute(QStringLiteral("orientation")) == u"landscape")
+        page.transpose();
+    const QSizeF area(page.width() - 72 * (number(margins, QStringLiteral("left"), 0.7)
+                                          + number(margins, QStringLiteral("right"), 0.7)),
+                      page.height() - 72 * (number(margins, QStringLiteral("top"), 0.75)
+                                            + number(margins, QStringLiteral("bottom"), 0.75)));
+    if (area.width() <= 0 || area.height() <= 0)
+        return std::nullopt;
+    return area;
+}
+
+bool fittedToPage(Node &worksheet)
+{
+    const Node *sheetPr = worksheet.child(u"sheetPr");
+    const Node *fit = sheetPr ? sheetPr->child(u"pageSetUpPr") : nullptr;
+    return fit && isTrue(fit->attribute(QStringLiteral("fitToPage")));
 }
 
 /// The page's printable height in points of the sheet (its scale undone); nothing when the
@@ -72,33 +109,23 @@ double contentWidth(Node &worksheet, int firstCol, int lastCol, double fontSize)
 std::optional<double> printableHeight(Node &worksheet, int firstCol, int lastCol, double fontSize)
 {
     const Node *setup = worksheet.child(u"pageSetup");
-    const Node *margins = worksheet.child(u"pageMargins");
-    const Node *sheetPr = worksheet.child(u"sheetPr");
-    const Node *fit = sheetPr ? sheetPr->child(u"pageSetUpPr") : nullptr;
-    const bool fitted = fit && isTrue(fit->attribute(QStringLiteral("fitToPage")));
-
-    QSizeF page = paper(int(number(setup, QStringLiteral("paperSize"), 1)));
-    if (setup && setup->attribute(QStringLiteral("orientation")) == u"landscape")
-        page.transpose();
-    const double width = page.width() - 72 * (number(margins, QStringLiteral("left"), 0.7)
-                                              + number(margins, QStringLiteral("right"), 0.7));
-    const double height = page.height() - 72 * (number(margins, QStringLiteral("top"), 0.75)
-                                                + number(margins, QStringLiteral("bottom"), 0.75));
+    const std::optional<QSizeF> page = printable(worksheet);
+    if (!page)
+        return std::nullopt;
     double scale = 1;
-    if (fitted) {
+    if (fittedToPage(worksheet)) {
         if (number(setup, QStringLiteral("fitToHeight"), 1) != 0)
             return std::nullopt;
         if (number(setup, QStringLiteral("fitToWidth"), 1) != 0)
-            scale = std::min(1.0, width / std::max(1.0, contentWidth(worksheet, firstCol, lastCol, fontSize)));
+            scale = std::min(1.0, page->width()
+                                      / std::max(1.0, contentWidth(worksheet, firstCol, lastCol, narrowDigit(fontSize))));
     } else {
         scale = std::clamp(number(setup, QStringLiteral("scale"), 100), 10.0, 400.0) / 100;
     }
-    if (width <= 0 || height <= 0)
-        return std::nullopt;
-    return height / scale;
+    return page->height() / scale;
 }
 
-/// Where `rowBreaks` goes among a worksheet's elements: before the first of these.
+/// The elements that follow `rowBreaks` in a worksheet, in order (`colBreaks` the first).
 const QStringList &afterRowBreaks()
 {
     static const QStringList names{
@@ -110,29 +137,33 @@ const QStringList &afterRowBreaks()
     return names;
 }
 
-/// Manual breaks before `rows`, beside the breaks the sheet has.
-void addBreaks(Node &worksheet, const std::vector<int> &rows)
+/// Manual breaks before the rows (or columns) `lines`, beside the breaks the sheet has.
+void addBreaks(Node &worksheet, Band::Axis axis, const std::vector<int> &lines)
 {
-    if (rows.empty())
+    if (lines.empty())
         return;
-    Node *breaks = worksheet.child(u"rowBreaks");
+    const bool rows = axis == Band::Axis::Rows;
+    const QString name = rows ? QStringLiteral("rowBreaks") : QStringLiteral("colBreaks");
+    Node *breaks = worksheet.child(name);
     if (!breaks) {
-        auto at = std::find_if(worksheet.children.begin(), worksheet.children.end(), [](const Node &c) {
-            return c.isElement() && afterRowBreaks().contains(c.localName().toString());
+        const QStringList after = rows ? afterRowBreaks() : afterRowBreaks().mid(1);
+        auto at = std::find_if(worksheet.children.begin(), worksheet.children.end(), [&](const Node &c) {
+            return c.isElement() && after.contains(c.localName().toString());
         });
-        breaks = &*worksheet.children.insert(at, Node::element(worksheet.sibling(u"rowBreaks")));
+        breaks = &*worksheet.children.insert(at, Node::element(worksheet.sibling(name)));
     }
-    QMap<int, Node> byId; // a break is numbered by the last row above it
+    QMap<int, Node> byId; // a break is numbered by the last row (column) before it
     for (Node &b : breaks->children)
         if (is(b, u"brk"))
             byId.insert(b.attribute(QStringLiteral("id")).toInt(), std::move(b));
-    for (const int row : rows)
-        if (!byId.contains(row - 1)) {
+    for (const int line : lines)
+        if (!byId.contains(line - 1)) {
             Node b = Node::element(breaks->sibling(u"brk"));
-            b.attributes = {{QStringLiteral("id"), QString::number(row - 1)},
-                            {QStringLiteral("max"), QString::number(MaxColumns - 1)},
+            // A break across the whole sheet: a row break spans every column, a column break every row.
+            b.attributes = {{QStringLiteral("id"), QString::number(line - 1)},
+                            {QStringLiteral("max"), QString::number((rows ? MaxColumns : MaxRows) - 1)},
                             {QStringLiteral("man"), QStringLiteral("1")}};
-            byId.insert(row - 1, std::move(b));
+            byId.insert(line - 1, std::move(b));
         }
     int manual = 0;
     breaks->children.clear();
@@ -163,6 +194,75 @@ std::vector<int> breaksBefore(const std::vector<Block> &blocks, double pageHeigh
         used += b.height;
     }
     return breaks;
+}
+
+std::optional<Area> spreadAcrossPages(Node &worksheet, const Band &positions, const PrintSetup &setup)
+{
+    Node *pageSetup = worksheet.child(u"pageSetup");
+    if (positions.axis != Band::Axis::Columns || positions.copies < 1 || !pageSetup || !fittedToPage(worksheet)
+        || number(pageSetup, QStringLiteral("fitToWidth"), 1) != 1
+        || number(pageSetup, QStringLiteral("fitToHeight"), 1) != 0)
+        return std::nullopt;
+    const std::optional<QSizeF> page = printable(worksheet);
+    const int firstCol = setup.printArea ? std::max(1, setup.printArea->col1) : 1;
+    const int lastCol = setup.printArea ? setup.printArea->col2 : sheet::extent(worksheet, Band::Axis::Columns);
+    const int positionsEnd = positions.first + positions.copies * positions.size(); // the column after them
+    if (!page || positions.first < firstCol || positionsEnd - 1 > lastCol)
+        return std::nullopt;
+    const double digit = wideDigit(setup.defaultFontSize);
+    // Column widths are rounded to a spreadsheet program's own units: a page is reckoned a
+    // little narrower than it is.
+    const double width = page->width() * 0.99;
+    if (width / contentWidth(worksheet, firstCol, lastCol, digit) >= MinFittedScale)
+        return std::nullopt;
+
+    // Pages end only before a position's first column, or a column after the positions.
+    std::vector<std::pair<int, double>> blocks; // first column, width in points at full size
+    for (int c = positions.first; c < positionsEnd; c += positions.size())
+        blocks.emplace_back(c, contentWidth(worksheet, c, c + positions.size() - 1, digit));
+    for (int c = positionsEnd; c <= lastCol; ++c)
+        blocks.emplace_back(c, contentWidth(worksheet, c, c, digit));
+    const double titles = contentWidth(worksheet, firstCol, positions.first - 1, digit);
+    const double room = page->width() / std::min(1.0, ReadablePoints / setup.defaultFontSize) - titles;
+    std::vector<int> breaks;
+    double used = 0, widest = 0;
+    for (const auto &[col, w] : blocks) {
+        if (used > 0 && used + w > room) {
+            breaks.push_back(col);
+            used = 0;
+        }
+        used += w;
+        widest = std::max(widest, used);
+    }
+    // The scale that fills the fullest page: whole percent, as a spreadsheet program keeps it.
+    const int percent = std::clamp(int(std::floor(100 * width / (titles + widest))), 10, 100);
+
+    if (Node *sheetPr = worksheet.child(u"sheetPr"))
+        if (Node *fit = sheetPr->child(u"pageSetUpPr"))
+            fit->attributes.removeIf([](const auto &a) { return a.first == u"fitToPage"; });
+    pageSetup->setAttribute(QStringLiteral("scale"), QString::number(percent));
+    addBreaks(worksheet, Band::Axis::Columns, breaks);
+    if (positions.first == firstCol)
+        return std::nullopt;
+    // A merged cell over the columns before the positions and on into them (the protocol's
+    // title across the whole table) would centre its text over pages side by side: it keeps to
+    // those columns, which print on every page.
+    if (Node *merges = worksheet.child(u"mergeCells")) {
+        std::erase_if(merges->children, [&](Node &m) {
+            std::optional<Area> a = is(m, u"mergeCell") ? parseArea(m.attribute(QStringLiteral("ref"))) : std::nullopt;
+            if (!a || a->col1 >= positions.first || a->col2 < positions.first)
+                return false;
+            a->col2 = positions.first - 1;
+            m.setAttribute(QStringLiteral("ref"), areaText(*a));
+            return a->row1 == a->row2 && a->col1 == a->col2; // one cell is no merge
+        });
+        const auto left = std::count_if(merges->children.begin(), merges->children.end(),
+                                        [](const Node &m) { return is(m, u"mergeCell"); });
+        merges->setAttribute(QStringLiteral("count"), QString::number(left));
+        if (!left) // the element holds one merge at least
+            std::erase_if(worksheet.children, [](const Node &c) { return is(c, u"mergeCells"); });
+    }
+    return Area{1, firstCol, MaxRows, positions.first - 1};
 }
 
 void keepCopiesTogether(Node &worksheet, const Band &band, const PrintSetup &setup)
@@ -212,7 +312,7 @@ void keepCopiesTogether(Node &worksheet, const Band &band, const PrintSetup &set
     }
     // A spreadsheet program lays rows out in whole pixels and draws their borders: a page is
     // reckoned a little shorter than it is.
-    addBreaks(worksheet, breaksBefore(blocks, *pageHeight * 0.98, titleHeight));
+    addBreaks(worksheet, Band::Axis::Rows, breaksBefore(blocks, *pageHeight * 0.98, titleHeight));
 }
 
 } // namespace reports::pages

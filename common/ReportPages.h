@@ -38,4 +38,17 @@ struct PrintSetup
 /// (it shrinks instead) or a band of one row (a row never splits).
 void keepCopiesTogether(xml::Node &worksheet, const Band &band, const PrintSetup &setup);
 
+/// A sheet fitted to one page wide whose position columns (`positions`, the band of one
+/// position's columns with its copies) would print there too small to be read goes across
+/// pages instead: at a fixed scale that prints its text at about `ReadablePoints`, each page
+/// holding as many whole positions as fit beside the columns before the first position, with a
+/// manual column break before each page's first position. Returns those columns, for the caller
+/// to print at the left of every page; nothing when the sheet stays one page wide (it prints at
+/// `MinFittedScale` or more, as a small stand does), is not fitted so, or has no columns before
+/// the positions. Run it before `keepCopiesTogether`, which reckons the page from the scale.
+std::optional<Area> spreadAcrossPages(xml::Node &worksheet, const Band &positions, const PrintSetup &setup);
+
+inline constexpr double ReadablePoints = 7;
+inline constexpr double MinFittedScale = 0.6;
+
 } // namespace reports::pages
