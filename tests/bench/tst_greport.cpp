@@ -1,7 +1,8 @@
 // The group protocol template GReport.xlsx as the build makes it: every placeholder names a
 // header field or a table column of the controller's group protocol, the page is A4 landscape
 // fitted to its width, and a stand of ten positions fills it with the right rows, columns,
-// merges and defined names; pages end only between steps.
+// merges and defined names; pages end only between steps, and a stand of 100 prints readably
+// across pages wide with the step's columns on each.
 #include "bench/data/GroupProtocol.h"
 #include "common/ProtocolTable.h"
 #include "common/ReportEngine.h"
@@ -231,12 +232,38 @@ void TstGReport::stepsPrintWhole()
         QVERIFY2((b.toInt() + 1 - 13) % 3 == 0 && b.toInt() < 13 + 3 * Steps, qPrintable(QString::number(b.toInt())));
     QVERIFY(!sheet["wrapped"].toArray().contains(column(16 + Positions - 1) + "12"));
 
+    // A small stand stays one page wide. Many positions go across pages at a scale that prints
+    // the 8 pt text at about 7 pt: the step's columns A-O on every page beside the table head,
+    // pages parted only between positions, each as full as the first.
+    const QJsonObject page = sheet["page"].toObject();
+    const QJsonArray colBreaks = sheet["colBreaks"].toArray();
+    constexpr int FirstPosition = 16; // P
+    const int lastPosition = FirstPosition + Positions - 1;
+    int perPage = Positions;
+    if (Positions <= 10) {
+        QVERIFY(page["fitToPage"].toBool());
+        QCOMPARE(colBreaks, QJsonArray());
+        QCOMPARE(sheet["printTitleCols"].toString(), QStringLiteral("None"));
+    } else {
+        QVERIFY(!page["fitToPage"].toBool());
+        const int scale = page["scale"].toInt();
+        QVERIFY2(8 * scale >= 680 && scale <= 100, qPrintable(QString::number(scale)));
+        QCOMPARE(sheet["printTitleCols"].toString(), QStringLiteral("$A:$O"));
+        QCOMPARE(sheet["printTitleRows"].toString(), QStringLiteral("$11:$12"));
+        QVERIFY(!colBreaks.isEmpty());
+        perPage = colBreaks[0].toInt() + 1 - FirstPosition;
+        QVERIFY2(perPage >= 5, qPrintable(QString::number(perPage)));
+        for (int k = 0; k < colBreaks.size(); ++k)
+            QCOMPARE(colBreaks[k].toInt(), FirstPosition - 1 + (k + 1) * perPage);
+        QVERIFY(lastPosition - colBreaks.last().toInt() <= perPage);
+        // The protocol's title keeps to the columns every page prints.
+        QVERIFY(sheet["merges"].toArray().contains(QStringLiteral("A1:O1")));
+    }
+
     // As a spreadsheet program prints it, when one is at hand: every page holds whole steps,
-    // each with its mean, deviation and verdict rows.
-    // (A stand of 100 prints too small for its text to be read back from the PDF.)
+    // each with its mean, deviation and verdict rows, under the step's columns and the heads of
+    // its positions; every position prints on one run of pages down the steps.
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (Positions > 10)
-        return;
     if (office.isEmpty())
         QSKIP("no soffice to print the workbook with");
     QProcess convert;
@@ -245,15 +272,33 @@ void TstGReport::stepsPrintWhole()
                            QStringLiteral("--outdir"), dir.path(), out});
     QVERIFY(convert.waitForFinished(300000));
     const QStringList pages = fixtures::pdfPages(dir.filePath("stand.pdf"));
-    QCOMPARE(pages.size(), breaks.size() + 1);
+    const int across = int(colBreaks.size()) + 1, down = int(breaks.size()) + 1;
+    QCOMPARE(pages.size(), across * down);
+    static const QRegularExpression head(QStringLiteral("Сч №(\\d+)"));
+    QMap<int, int> headed; // position -> pages that print its head
     int printed = 0;
-    for (const QString &page : pages) {
-        const int onPage = int(page.count(QStringLiteral("ср.")));
-        QCOMPARE(int(page.count(QStringLiteral("СКО"))), onPage);
-        QCOMPARE(int(page.count(QStringLiteral("вывод"))), onPage);
+    for (int p = 0; p < pages.size(); ++p) {
+        const QString &text = pages[p];
+        QVERIFY2(text.contains(QStringLiteral("Нагрузка")) && text.contains(QStringLiteral("Пределы")),
+                 qPrintable(QStringLiteral("page %1").arg(p + 1)));
+        const int onPage = int(text.count(QStringLiteral("ср.")));
+        QCOMPARE(int(text.count(QStringLiteral("СКО"))), onPage);
+        QCOMPARE(int(text.count(QStringLiteral("вывод"))), onPage);
         printed += onPage;
+        QList<int> numbers;
+        for (auto it = head.globalMatch(text); it.hasNext();)
+            numbers << it.next().captured(1).toInt();
+        // Pages go down the steps first, then on to the next positions.
+        const int first = 1 + p / down * perPage;
+        QCOMPARE(numbers.value(0), first);
+        QCOMPARE(numbers.size(), std::min(perPage, Positions - first + 1));
+        for (const int n : numbers)
+            ++headed[n];
     }
-    QCOMPARE(printed, Steps);
+    QCOMPARE(printed, Steps * across);
+    QCOMPARE(headed.size(), Positions);
+    for (auto h = headed.begin(); h != headed.end(); ++h)
+        QCOMPARE(h.value(), down);
 }
 
 QTEST_GUILESS_MAIN(TstGReport)
