@@ -2,8 +2,8 @@
 // in their cells. The XML reader never fails on any bytes and what it writes reads back the
 // same; rewriting a formula's references never fails, keeps a formula without references as it
 // was, and an identity rewrite gives the formula back.
-#include "common/ReportRefs.h"
-#include "common/ReportXml.h"
+#include "report/ReportRefs.h"
+#include "report/ReportXml.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

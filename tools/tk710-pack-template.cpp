@@ -1,8 +1,8 @@
 // tk710-pack-template FOLDER OUTPUT.xlsx: zips a folder of workbook parts (the readable source
 // of a report template) into a workbook. Every XML part must be well-formed; its indentation is
 // dropped, as spreadsheet programs write their parts. The content types go first in the zip.
-#include "common/ReportXml.h"
-#include "common/ZipPackage.h"
+#include "report/ReportXml.h"
+#include "report/ZipPackage.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,10 +12,10 @@
 #include "base/shell/TDM.h"
 #include "base/shell/TFExpert.h"
 #include "common/Prompts.h"
-#include "common/ProtocolTable.h"
-#include "common/ReportEngine.h"
-#include "common/ReportOutput.h"
-#include "common/ReportPdf.h"
+#include "report/ProtocolTable.h"
+#include "report/ReportEngine.h"
+#include "report/ReportOutput.h"
+#include "report/ReportPdf.h"
 
 #include <QCheckBox>
 #include <QCursor>

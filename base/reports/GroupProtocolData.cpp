@@ -1,7 +1,7 @@
 #include "base/reports/GroupProtocolData.h"
 
 #include "common/Database.h"
-#include "common/ProtocolTable.h"
+#include "report/ProtocolTable.h"
 
 #include <QHash>
 #include <QSet>

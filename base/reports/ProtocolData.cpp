@@ -3,7 +3,7 @@
 #include "base/shell/DataSet.h"
 #include "common/Database.h"
 #include "common/ProtocolSettings.h"
-#include "common/ProtocolTable.h"
+#include "report/ProtocolTable.h"
 
 #include <QLocale>
 #include <QSqlError>

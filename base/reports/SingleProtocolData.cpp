@@ -1,7 +1,7 @@
 #include "base/reports/SingleProtocolData.h"
 
 #include "common/Database.h"
-#include "common/ProtocolTable.h"
+#include "report/ProtocolTable.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

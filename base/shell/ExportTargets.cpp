@@ -6,7 +6,7 @@
 #include "base/shell/ParadoxTable.h"
 #include "common/Database.h"
 #include "common/UTools.h"
-#include "common/WorkbookSheet.h"
+#include "report/WorkbookSheet.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "base/shell/ExportRows.h"
 #include "common/SafeFile.h"
 #include "common/UTools.h"
-#include "common/WorkbookSheet.h"
+#include "report/WorkbookSheet.h"
 
 #include <QDir>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 #include "base/shell/EditDataSet.h"
 #include "base/shell/ReadDataSet.h"
 #include "base/shell/TDM.h"
-#include "common/ProtocolTable.h"
+#include "report/ProtocolTable.h"
 
 #include <QDate>
 #include <QLocale>

@@ -3,7 +3,7 @@
 
 #include "bench/data/ArchiveWriter.h"
 #include "bench/data/RunVerdicts.h"
-#include "common/ProtocolTable.h"
+#include "report/ProtocolTable.h"
 #include "common/UTools.h"
 #include "common/Verdict.h"
 

@@ -1,10 +1,10 @@
 #include "bench/data/GroupProtocolBuilder.h"
 
 #include "bench/data/TFdataReport.h"
-#include "common/ProtocolTable.h"
-#include "common/ReportEngine.h"
-#include "common/ReportOutput.h"
-#include "common/ReportPdf.h"
+#include "report/ProtocolTable.h"
+#include "report/ReportEngine.h"
+#include "report/ReportOutput.h"
+#include "report/ReportPdf.h"
 
 #include <QDate>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "bench/run/TFNumber.h"
 #include "bench/shell/TFMain.h"
 #include "common/Prompts.h"
-#include "common/ReportOutput.h"
+#include "report/ReportOutput.h"
 #include "common/UTools.h"
 
 #include <QAction>

@@ -14,7 +14,7 @@
 #include "base/shell/GridPages.h"
 #include "base/shell/ReadDataSet.h"
 #include "common/Database.h"
-#include "common/ProtocolTable.h"
+#include "report/ProtocolTable.h"
 #include "tests/fixtures/BaseWindow.h"
 #include "tests/fixtures/PdfText.h"
 

@@ -4,8 +4,8 @@
 // merges and defined names; pages end only between steps, and a stand of 100 prints readably
 // across pages wide with the step's columns on each.
 #include "bench/data/GroupProtocol.h"
-#include "common/ProtocolTable.h"
-#include "common/ReportEngine.h"
+#include "report/ProtocolTable.h"
+#include "report/ReportEngine.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/PdfText.h"
 #include "tests/fixtures/WorkbookDump.h"

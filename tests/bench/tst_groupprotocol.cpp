@@ -1,7 +1,7 @@
 // The group protocol's report table for a stand: which steps it shows, the texts and verdicts
 // per position for each kind of step, and the header field list.
 #include "bench/data/GroupProtocol.h"
-#include "common/ProtocolTable.h"
+#include "report/ProtocolTable.h"
 
 #include <QTest>
 

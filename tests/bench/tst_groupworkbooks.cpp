@@ -7,7 +7,7 @@
 #include "bench/run/TFNumber.h"
 #include "bench/run/TFTest.h"
 #include "common/ProtocolSettings.h"
-#include "common/ProtocolTable.h"
+#include "report/ProtocolTable.h"
 #include "tests/fixtures/FullDisk.h"
 #include "tests/fixtures/ControllerWindow.h"
 #include "tests/fixtures/WorkbookReader.h"

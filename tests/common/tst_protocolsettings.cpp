@@ -1,7 +1,7 @@
 // Protocol header settings: defaults, text forms in the registry, the key filter of the
 // protocol number and both ways of raising it.
 #include "common/ProtocolSettings.h"
-#include "common/ProtocolTable.h"
+#include "report/ProtocolTable.h"
 #include "common/RegistryIni.h"
 #include "tests/fixtures/Fixtures.h"
 

@@ -1,4 +1,4 @@
-#include "common/ProtocolTable.h"
+#include "report/ProtocolTable.h"
 
 #include "common/ProtocolSettings.h"
 #include "common/Verdict.h"

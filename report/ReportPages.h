@@ -3,8 +3,8 @@
 // verdict); manual row breaks before a copy that would not fit keep each copy on one page.
 #pragma once
 
-#include "common/ReportRefs.h"
-#include "common/ReportXml.h"
+#include "report/ReportRefs.h"
+#include "report/ReportXml.h"
 
 #include <optional>
 #include <vector>

@@ -1,5 +1,5 @@
 // Zip packages through QuaZip: read from a file into memory, built in memory and saved whole.
-#include "common/ZipPackage.h"
+#include "report/ZipPackage.h"
 
 #include "common/SafeFile.h"
 

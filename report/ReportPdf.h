@@ -5,7 +5,7 @@
 // signature line. Written beside the workbook when the registry asks for it.
 #pragma once
 
-#include "common/ReportEngine.h"
+#include "report/ReportEngine.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "common/PdfPages.h"
+#include "report/PdfPages.h"
 
 #include <QPageSize>
 

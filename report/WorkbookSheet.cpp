@@ -1,12 +1,12 @@
 // A worksheet written from a table: the package read whole (or a minimal new one), the sheet
 // part written in one pass, the workbook, its relationships, its content types and, for
 // dates, its styles extended, and the package written whole.
-#include "common/WorkbookSheet.h"
+#include "report/WorkbookSheet.h"
 
-#include "common/OoxmlPackage.h"
-#include "common/ReportRefs.h"
-#include "common/ReportXml.h"
-#include "common/ZipPackage.h"
+#include "report/OoxmlPackage.h"
+#include "report/ReportRefs.h"
+#include "report/ReportXml.h"
+#include "report/ZipPackage.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 // placeholders of each cell replaced by their values.
 #pragma once
 
-#include "common/ReportRefs.h"
-#include "common/ReportXml.h"
+#include "report/ReportRefs.h"
+#include "report/ReportXml.h"
 
 #include <QVariant>
 

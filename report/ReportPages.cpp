@@ -1,6 +1,6 @@
-#include "common/ReportPages.h"
+#include "report/ReportPages.h"
 
-#include "common/ReportSheet.h"
+#include "report/ReportSheet.h"
 
 #include <QMap>
 #include <QSet>

@@ -1,5 +1,5 @@
 // Reading and writing the XML tree of a workbook part.
-#include "common/ReportXml.h"
+#include "report/ReportXml.h"
 
 #include <QXmlStreamReader>
 

@@ -1,10 +1,10 @@
-#include "common/ReportPdf.h"
+#include "report/ReportPdf.h"
 
-#include "common/PdfPages.h"
+#include "report/PdfPages.h"
 #include "common/SafeFile.h"
 #include "common/ProtocolSettings.h"
 #include "common/RegistryIni.h"
-#include "common/ReportOutput.h"
+#include "report/ReportOutput.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "common/OoxmlPackage.h"
+#include "report/OoxmlPackage.h"
 
 #include <QDir>
 

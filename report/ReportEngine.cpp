@@ -1,12 +1,12 @@
 // The report engine: the template's package read whole, its workbook found through the
 // package relationships, the position block and the table band repeated, the placeholders
 // filled, and the package written whole to the output.
-#include "common/ReportEngine.h"
+#include "report/ReportEngine.h"
 
-#include "common/ReportPages.h"
-#include "common/ReportSheet.h"
-#include "common/OoxmlPackage.h"
-#include "common/ZipPackage.h"
+#include "report/ReportPages.h"
+#include "report/ReportSheet.h"
+#include "report/OoxmlPackage.h"
+#include "report/ZipPackage.h"
 
 #include <QDir>
 #include <QHash>

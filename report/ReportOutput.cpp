@@ -1,4 +1,4 @@
-#include "common/ReportOutput.h"
+#include "report/ReportOutput.h"
 
 #include "common/ProtocolSettings.h"
 #include "common/RegistryIni.h"

@@ -1,5 +1,5 @@
 // One worksheet of a report: preparing its cells, repeating a band, filling placeholders.
-#include "common/ReportSheet.h"
+#include "report/ReportSheet.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,5 +1,5 @@
 // Cell references and their moves when a band of rows or columns is repeated.
-#include "common/ReportRefs.h"
+#include "report/ReportRefs.h"
 
 namespace reports {
 

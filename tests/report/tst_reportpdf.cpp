@@ -5,7 +5,7 @@
 // PDF goes beside a workbook, and the registry value that asks for it.
 #include "common/ProtocolSettings.h"
 #include "common/RegistryIni.h"
-#include "common/ReportPdf.h"
+#include "report/ReportPdf.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/PdfText.h"
 

@@ -3,8 +3,8 @@
 // a relationship's target as a part name. Shared by the report engine and the sheet writer.
 #pragma once
 
-#include "common/ReportXml.h"
-#include "common/ZipPackage.h"
+#include "report/ReportXml.h"
+#include "report/ZipPackage.h"
 
 #include <QList>
 #include <QString>

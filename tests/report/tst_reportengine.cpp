@@ -3,10 +3,10 @@
 // header placeholders, numbers and texts, table rows and position columns repeated with
 // everything below and to the right moved, page breaks that keep a table row's copy on one
 // page, and templates that cannot be used.
-#include "common/ReportEngine.h"
-#include "common/ReportPages.h"
-#include "common/ReportRefs.h"
-#include "common/ZipPackage.h"
+#include "report/ReportEngine.h"
+#include "report/ReportPages.h"
+#include "report/ReportRefs.h"
+#include "report/ZipPackage.h"
 #include "tests/fixtures/WorkbookDump.h"
 
 #include <QDir>
