@@ -1,7 +1,6 @@
 // The simulated power source: programming groups, output switch, readings and status.
 #include "sim/SimSource.h"
 
-#include "bench/link/Frames.h"
 #include "common/UTools.h"
 
 #include <algorithm>
@@ -169,6 +168,17 @@ int SimSource::reportedStatus(qint64 nowMs)
     return faulted.value_or(status(nowMs));
 }
 
+namespace {
+
+/// One group of a source reply, "1(230.00)": its identifier and its value in brackets, the
+/// text as the ASCII bytes the source sends.
+QByteArray sourceGroup(char id, const QString &text)
+{
+    return id + ('(' + text.toLatin1() + ')');
+}
+
+} // namespace
+
 // "1(U)2(I)4(PF)5(F):(P)7(range)Z(energy)E(status)". The power is computed from the
 // power factor as reported, so U * I * PF of the reply adds up.
 QByteArray SimSource::readings(qint64 nowMs)
@@ -177,7 +187,6 @@ QByteArray SimSource::readings(qint64 nowMs)
     const double i = m_outputOn ? m_current : 0.0;
     const double f = m_outputOn ? m_frequency : 0.0;
     using UTools::FloatToWire;
-    using bench::frames::sourceGroup;
     return sourceGroup('1', FloatToWire(u)) + sourceGroup('2', FloatToWire(i))
            + sourceGroup('4', FloatToWire(powerFactor())) + sourceGroup('5', FloatToWire(f))
            + sourceGroup(':', FloatToWire(power())) + sourceGroup('7', QString::number(rangeIndex(i)))

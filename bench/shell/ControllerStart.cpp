@@ -10,7 +10,7 @@
 #include "common/Scheduler.h"
 #include "sim/BenchSimulator.h"
 #include "sim/Scenario.h"
-#include "sim/SimLine.h"
+#include "bench/link/SimLine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +46,7 @@ QStringList furtherPorts(const RegistryIni &registry)
             ports << name;
     }
     const QString remembered = registry.readString(config::StendKey, config::ComPort, QString());
-    if (!remembered.isEmpty() && remembered != sim::SimulatorPortName && !ports.contains(remembered) &&
+    if (!remembered.isEmpty() && remembered != bench::SimulatorPortName && !ports.contains(remembered) &&
         remembered != comPortName(1) && remembered != comPortName(2) && QFileInfo::exists(remembered))
         ports << remembered;
     return ports;
@@ -102,8 +102,8 @@ std::unique_ptr<ControllerSession> startController(Prompts &prompts, int *exitCo
     Scheduler &scheduler = *session->m_scheduler;
     sim::BenchSimulator &simulator = *session->m_simulator;
     auto lineFactory = [&scheduler, &simulator](const QString &portName) -> std::unique_ptr<SerialLine> {
-        if (portName == sim::SimulatorPortName)
-            return std::make_unique<sim::SimLine>(scheduler, simulator);
+        if (portName == bench::SimulatorPortName)
+            return std::make_unique<bench::SimLine>(scheduler, simulator);
         return std::make_unique<QtSerialLine>();
     };
     session->m_mainWindow = std::make_unique<TFMain>(

@@ -5,7 +5,7 @@
 
 #include "bench/data/TDM.h"
 #include "bench/shell/SetupWidgets.h"
-#include "sim/SimLine.h"
+#include "bench/link/SimLine.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -145,7 +145,7 @@ void TFMain::buildMenus()
     for (const QString &port : std::as_const(m_deps.detectedPorts))
         addPort(QStringLiteral("MPort_") + port, port, port);
     MPort->addSeparator();
-    MSimulator = addPort(QStringLiteral("MSimulator"), sim::SimulatorPortName, sim::SimulatorPortName);
+    MSimulator = addPort(QStringLiteral("MSimulator"), bench::SimulatorPortName, bench::SimulatorPortName);
     connect(Mcom1, &QAction::triggered, this, &TFMain::Mcom1Click);
     connect(MCom2, &QAction::triggered, this, &TFMain::MCom2Click);
     for (QAction *a : portGroup->actions())

@@ -10,7 +10,7 @@
 #include "bench/shell/TFMain.h"
 #include "common/RegistryIni.h"
 #include "sim/BenchSimulator.h"
-#include "sim/SimLine.h"
+#include "bench/link/SimLine.h"
 #include "tests/fixtures/ControllerData.h"
 #include "tests/fixtures/ControllerWindow.h"
 #include "tests/fixtures/EngineBench.h"

@@ -8,7 +8,7 @@
 #include "bench/link/TAsynCom.h"
 #include "bench/link/TransEngine.h"
 #include "sim/BenchSimulator.h"
-#include "sim/SimLine.h"
+#include "bench/link/SimLine.h"
 #include "tests/fixtures/RecordingLinkHost.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/VirtualScheduler.h"
@@ -32,9 +32,9 @@ struct SimBench
 {
     VirtualScheduler clock;
     sim::BenchSimulator simulator{clock};
-    sim::SimLine *line = nullptr;
+    bench::SimLine *line = nullptr;
     TAsynCom port{clock, [this](const QString &) {
-                      auto made = std::make_unique<sim::SimLine>(clock, simulator);
+                      auto made = std::make_unique<bench::SimLine>(clock, simulator);
                       line = made.get();
                       return std::unique_ptr<SerialLine>(std::move(made));
                   }};
@@ -56,7 +56,7 @@ struct SimBench
         host.modeValue = 2; // a verification run
         port.setBaudRate(19200);
         port.setByteSize(8);
-        port.setPortName(sim::SimulatorPortName);
+        port.setPortName(bench::SimulatorPortName);
         port.Open();
         engine.start();
     }
@@ -67,7 +67,7 @@ struct SimBench
             clock.advance(1);
             if (!line->sentBytes().isEmpty()) {
                 QByteArray bytes;
-                for (const sim::SimLine::SentByte &s : line->sentBytes())
+                for (const bench::SimLine::SentByte &s : line->sentBytes())
                     bytes += s.byte;
                 line->clearSentBytes();
                 sent << Sent{clock.nowMs(), bytes};

@@ -5,7 +5,7 @@
 #include "common/UTools.h"
 #include "sim/BenchSimulator.h"
 #include "sim/RequestParser.h"
-#include "sim/SimLine.h"
+#include "bench/link/SimLine.h"
 #include "tests/fixtures/VirtualScheduler.h"
 
 #include <QJsonDocument>
@@ -14,6 +14,8 @@
 #include <QTest>
 
 using namespace sim;
+using bench::SimLine;
+using bench::SimulatorPortName;
 using UTools::ACK;
 using UTools::ETX;
 using UTools::NAK;

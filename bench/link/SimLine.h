@@ -12,13 +12,15 @@
 class Scheduler;
 
 namespace sim {
-
 class BenchSimulator;
+} // namespace sim
+
+namespace bench {
 
 /// The port name under which the controller offers its built-in simulator.
 inline const QString SimulatorPortName = QStringLiteral("Имитатор установки");
 
-class SimLine final : public bench::SerialLine
+class SimLine final : public SerialLine
 {
     Q_OBJECT
 public:
@@ -26,19 +28,19 @@ public:
     struct SentByte
     {
         char byte;
-        bench::Parity parity;
+        Parity parity;
         bool operator==(const SentByte &) const = default;
     };
     /// How many written bytes are remembered (the oldest go first).
     static constexpr qsizetype SentHistory = 4096;
 
     /// The simulator must outlive the line's pending deliveries; it need not outlive the line.
-    SimLine(Scheduler &scheduler, BenchSimulator &simulator, QObject *parent = nullptr);
+    SimLine(Scheduler &scheduler, sim::BenchSimulator &simulator, QObject *parent = nullptr);
 
     bool open(const QString &portName) override;
     void close() override;
     bool isOpen() const override { return m_open; }
-    void applySettings(const bench::LineSettings &settings) override;
+    void applySettings(const LineSettings &settings) override;
     bool write(const QByteArray &bytes) override;
     void setRts(bool on) override { m_rts = on; }
     /// Written bytes still on their way to the simulator are dropped (the transmit buffer
@@ -46,7 +48,7 @@ public:
     void purge() override;
     QString errorString() const override { return m_error; }
 
-    bench::LineSettings settings() const { return m_settings; }
+    LineSettings settings() const { return m_settings; }
     bool rts() const { return m_rts; }
     const QList<SentByte> &sentBytes() const { return m_sent; }
     void clearSentBytes() { m_sent.clear(); }
@@ -55,12 +57,12 @@ private:
     void deliverReply(const QByteArray &chunk);
 
     Scheduler &m_scheduler;
-    QPointer<BenchSimulator> m_simulator;
+    QPointer<sim::BenchSimulator> m_simulator;
     bool m_open = false;
     bool m_rts = false;
     QString m_error;
     /// Until the controller applies its own, the line runs at the bench's settings.
-    bench::LineSettings m_settings{19200, 8, bench::Parity::Space, bench::StopBits::One};
+    LineSettings m_settings{19200, 8, Parity::Space, StopBits::One};
     QList<SentByte> m_sent;
 
     // Each direction is one wire: a chunk starts when the previous one has ended.
@@ -71,4 +73,4 @@ private:
     int m_txPending = 0;        ///< writes not yet at the simulator
 };
 
-} // namespace sim
+} // namespace bench

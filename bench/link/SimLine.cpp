@@ -1,18 +1,18 @@
 // The in-process line to the bench simulator, timed as the wire would be.
-#include "sim/SimLine.h"
+#include "bench/link/SimLine.h"
 
 #include "common/Scheduler.h"
 #include "sim/BenchSimulator.h"
 
 #include <algorithm>
 
-namespace sim {
+namespace bench {
 
-SimLine::SimLine(Scheduler &scheduler, BenchSimulator &simulator, QObject *parent)
-    : bench::SerialLine(parent), m_scheduler(scheduler), m_simulator(&simulator)
+SimLine::SimLine(Scheduler &scheduler, sim::BenchSimulator &simulator, QObject *parent)
+    : SerialLine(parent), m_scheduler(scheduler), m_simulator(&simulator)
 {
-    connect(&simulator, &BenchSimulator::transmit, this, &SimLine::deliverReply);
-    connect(&simulator, &BenchSimulator::unplugged, this, [this] {
+    connect(&simulator, &sim::BenchSimulator::transmit, this, &SimLine::deliverReply);
+    connect(&simulator, &sim::BenchSimulator::unplugged, this, [this] {
         if (!m_open)
             return;
         close();
@@ -44,7 +44,7 @@ void SimLine::close()
     m_txPending = 0;
 }
 
-void SimLine::applySettings(const bench::LineSettings &settings)
+void SimLine::applySettings(const LineSettings &settings)
 {
     if (m_open)
         m_settings = settings;
@@ -65,7 +65,7 @@ bool SimLine::write(const QByteArray &bytes)
         m_sent.remove(0, m_sent.size() - SentHistory);
 
     const qint64 now = m_scheduler.nowMs();
-    const qint64 arrival = std::max(now, m_txFreeAtMs) + wireTimeMs(bytes.size(), m_settings.baudRate);
+    const qint64 arrival = std::max(now, m_txFreeAtMs) + sim::wireTimeMs(bytes.size(), m_settings.baudRate);
     m_txFreeAtMs = arrival;
     ++m_txPending;
     const quint64 generation = m_txGeneration;
@@ -100,13 +100,13 @@ void SimLine::deliverReply(const QByteArray &chunk)
     if (!m_open)
         return;
     const qint64 now = m_scheduler.nowMs();
-    const qint64 arrival = std::max(now, m_rxFreeAtMs) + wireTimeMs(chunk.size(), m_settings.baudRate);
+    const qint64 arrival = std::max(now, m_rxFreeAtMs) + sim::wireTimeMs(chunk.size(), m_settings.baudRate);
     m_rxFreeAtMs = arrival;
     const quint64 generation = m_rxGeneration;
     m_scheduler.post(int(arrival - now), [this, chunk, generation] {
         if (generation == m_rxGeneration)
-            emit chunkReceived(chunk, bench::LineErrorNone);
+            emit chunkReceived(chunk, LineErrorNone);
     }, this);
 }
 
-} // namespace sim
+} // namespace bench
