@@ -1,6 +1,6 @@
 #include "benchmarks/PasswordBenchmark.h"
 
-#include "base/shell/PasswordHash.h"
+#include "base/users/PasswordHash.h"
 
 #include <QElapsedTimer>
 #include <QList>

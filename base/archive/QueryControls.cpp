@@ -1,6 +1,6 @@
 #include "base/archive/QueryControls.h"
 
-#include "base/shell/ReadDataSet.h"
+#include "base/data/ReadDataSet.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -2,12 +2,12 @@
 
 #include "base/archive/ArchiveCells.h"
 #include "base/shell/BaseStart.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/DBNavigator.h"
-#include "base/shell/ReadDataSet.h"
-#include "base/shell/TDM.h"
+#include "base/grid/DBGrid.h"
+#include "base/grid/DBNavigator.h"
+#include "base/data/ReadDataSet.h"
+#include "base/data/TDM.h"
 #include "base/shell/TFExpert.h"
-#include "base/shell/TitleSort.h"
+#include "base/grid/TitleSort.h"
 #include "common/Database.h"
 #include "common/Prompts.h"
 

@@ -1,11 +1,11 @@
 #include "base/archive/TFSQL.h"
 
 #include "base/archive/ArchiveCells.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/DBNavigator.h"
-#include "base/shell/ExportSource.h"
-#include "base/shell/ReadDataSet.h"
-#include "base/shell/TDM.h"
+#include "base/grid/DBGrid.h"
+#include "base/grid/DBNavigator.h"
+#include "base/export/ExportSource.h"
+#include "base/data/ReadDataSet.h"
+#include "base/data/TDM.h"
 #include "base/shell/TFExpert.h"
 
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 // The controls of "Выбор данных": the toolbar, the two pages and the tab strip below them.
 #include "base/archive/QueryControls.h"
 #include "base/archive/TFSQLShape.h"
-#include "base/shell/ReadDataSet.h"
-#include "base/shell/TDM.h"
+#include "base/data/ReadDataSet.h"
+#include "base/data/TDM.h"
 #include "base/shell/TFExpert.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "base/editors/ColumnFormats.h"
 
-#include "base/shell/DBGrid.h"
-#include "base/shell/DataSet.h"
+#include "base/grid/DBGrid.h"
+#include "base/data/DataSet.h"
 #include "common/UTools.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "base/editors/DBControls.h"
 
-#include "base/shell/EditDataSet.h"
+#include "base/data/EditDataSet.h"
 
 #include <QAbstractItemModel>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "base/editors/DBEditControls.h"
 
-#include "base/shell/EditDataSet.h"
+#include "base/data/EditDataSet.h"
 
 #include <QAbstractItemModel>
 

@@ -1,10 +1,10 @@
 #include "base/editors/PointClipboard.h"
 
 #include "base/editors/TestRules.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/EditDataSet.h"
-#include "base/shell/MemoryTable.h"
-#include "base/shell/TDM.h"
+#include "base/grid/DBGrid.h"
+#include "base/data/EditDataSet.h"
+#include "base/data/MemoryTable.h"
+#include "base/data/TDM.h"
 
 #include <QVariantMap>
 

@@ -1,8 +1,8 @@
 #include "base/editors/RowDelete.h"
 
 #include "base/shell/BaseStart.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/DataSet.h"
+#include "base/grid/DBGrid.h"
+#include "base/data/DataSet.h"
 #include "common/Prompts.h"
 
 #include <QVariantList>

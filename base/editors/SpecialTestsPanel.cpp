@@ -1,7 +1,7 @@
 #include "base/editors/SpecialTestsPanel.h"
 
 #include "base/editors/DBControls.h"
-#include "base/shell/EditDataSet.h"
+#include "base/data/EditDataSet.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

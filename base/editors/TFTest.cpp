@@ -3,13 +3,13 @@
 #include "base/editors/ColumnFormats.h"
 #include "base/editors/SpecialTestsPanel.h"
 #include "base/editors/TestRules.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/DBNavigator.h"
-#include "base/shell/EditDataSet.h"
-#include "base/shell/MemoryTable.h"
-#include "base/shell/TDM.h"
+#include "base/grid/DBGrid.h"
+#include "base/grid/DBNavigator.h"
+#include "base/data/EditDataSet.h"
+#include "base/data/MemoryTable.h"
+#include "base/data/TDM.h"
 #include "base/shell/TFExpert.h"
-#include "base/shell/TitleSort.h"
+#include "base/grid/TitleSort.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -4,11 +4,11 @@
 #include "base/editors/RowDelete.h"
 #include "base/editors/TFTest.h"
 #include "base/editors/TestRules.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/DBNavigator.h"
-#include "base/shell/EditDataSet.h"
-#include "base/shell/MemoryTable.h"
-#include "base/shell/TDM.h"
+#include "base/grid/DBGrid.h"
+#include "base/grid/DBNavigator.h"
+#include "base/data/EditDataSet.h"
+#include "base/data/MemoryTable.h"
+#include "base/data/TDM.h"
 #include "base/shell/TFExpert.h"
 
 #include <QAction>

@@ -4,12 +4,12 @@
 #include "base/editors/DBEditControls.h"
 #include "base/editors/RowDelete.h"
 #include "base/editors/TipRules.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/DBNavigator.h"
-#include "base/shell/EditDataSet.h"
-#include "base/shell/TDM.h"
+#include "base/grid/DBGrid.h"
+#include "base/grid/DBNavigator.h"
+#include "base/data/EditDataSet.h"
+#include "base/data/TDM.h"
 #include "base/shell/TFExpert.h"
-#include "base/shell/TitleSort.h"
+#include "base/grid/TitleSort.h"
 
 #include <QAction>
 #include <QFocusEvent>

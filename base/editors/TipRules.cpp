@@ -1,8 +1,8 @@
 #include "base/editors/TipRules.h"
 
 #include "base/shell/BaseStart.h"
-#include "base/shell/EditDataSet.h"
-#include "base/shell/TDM.h"
+#include "base/data/EditDataSet.h"
+#include "base/data/TDM.h"
 #include "common/Database.h"
 #include "common/Prompts.h"
 

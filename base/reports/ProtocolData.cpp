@@ -1,6 +1,6 @@
 #include "base/reports/ProtocolData.h"
 
-#include "base/shell/DataSet.h"
+#include "base/data/DataSet.h"
 #include "common/Database.h"
 #include "common/ProtocolSettings.h"
 #include "report/ProtocolTable.h"

@@ -5,10 +5,10 @@
 #include "base/archive/TFSQLShape.h"
 #include "base/editors/TFTest.h"
 #include "base/editors/TFTip.h"
-#include "base/shell/TDM.h"
+#include "base/data/TDM.h"
 #include "base/shell/TFExpert.h"
-#include "base/shell/TFPass.h"
-#include "base/shell/TFUsers.h"
+#include "base/users/TFPass.h"
+#include "base/users/TFUsers.h"
 #include "common/Prompts.h"
 #include "common/RegistryIni.h"
 

@@ -3,6 +3,8 @@
 // login forms in their order.
 #pragma once
 
+#include "base/data/Caption.h"
+
 #include "common/ProgramSession.h"
 
 #include <QString>
@@ -16,7 +18,6 @@ namespace base {
 class TDM;
 class TFExpert;
 
-inline const QString BaseTitle = QStringLiteral("База данных TK710");
 inline const QString BaseConnection = QStringLiteral("BaseTK710");
 
 /// Everything the running database program owns; the windows go before the data module,

@@ -1,8 +1,8 @@
 #include "base/shell/ExpertChild.h"
 
-#include "base/shell/DBGrid.h"
-#include "base/shell/DBNavigator.h"
-#include "base/shell/LayoutStore.h"
+#include "base/grid/DBGrid.h"
+#include "base/grid/DBNavigator.h"
+#include "base/grid/LayoutStore.h"
 #include "base/shell/TFExpert.h"
 
 #include <QCloseEvent>

@@ -1,13 +1,13 @@
 #include "base/shell/TFExpert.h"
 
 #include "base/shell/BaseStart.h"
-#include "base/shell/DBGrid.h"
+#include "base/grid/DBGrid.h"
 #include "base/shell/HelpWindow.h"
-#include "base/shell/Login.h"
+#include "base/users/Login.h"
 #include "base/shell/SFAbout.h"
 #include "base/shell/SFDataProt.h"
-#include "base/shell/TDM.h"
-#include "base/shell/UserStore.h"
+#include "base/data/TDM.h"
+#include "base/users/UserStore.h"
 #include "common/Prompts.h"
 #include "common/RegistryIni.h"
 

@@ -4,7 +4,7 @@
 // data, the protocol data panel, the about box, the help and the login at first show.
 #pragma once
 
-#include "base/shell/DBGrid.h"
+#include "base/grid/DBGrid.h"
 #include "base/shell/ExpertChild.h"
 
 #include <QMainWindow>

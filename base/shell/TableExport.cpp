@@ -1,12 +1,12 @@
 #include "base/shell/TableExport.h"
 
 #include "base/shell/BaseStart.h"
-#include "base/shell/ExportSource.h"
-#include "base/shell/ExportTargets.h"
-#include "base/shell/GridDocument.h"
-#include "base/shell/SFTable.h"
-#include "base/shell/SaveDialog.h"
-#include "base/shell/TDM.h"
+#include "base/export/ExportSource.h"
+#include "base/export/ExportTargets.h"
+#include "base/export/GridDocument.h"
+#include "base/export/SFTable.h"
+#include "base/grid/SaveDialog.h"
+#include "base/data/TDM.h"
 #include "base/shell/TFExpert.h"
 #include "common/Prompts.h"
 

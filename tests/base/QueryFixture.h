@@ -17,8 +17,8 @@
 #include "base/archive/QueryControls.h"
 #include "base/archive/TFSQL.h"
 #include "base/archive/TFSQLShape.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/ReadDataSet.h"
+#include "base/grid/DBGrid.h"
+#include "base/data/ReadDataSet.h"
 #include "tests/fixtures/BaseWindow.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 // user form and scripted prompts, and a stored password made outside this program.
 #pragma once
 
-#include "base/shell/TFPass.h"
-#include "base/shell/TFUsers.h"
-#include "base/shell/UserStore.h"
+#include "base/users/TFPass.h"
+#include "base/users/TFUsers.h"
+#include "base/users/UserStore.h"
 #include "common/RegistryIni.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/ScriptedPrompts.h"

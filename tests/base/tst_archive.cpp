@@ -9,9 +9,9 @@
 //   run 3 (12 Dec 2026, type "В") — meter 4 (2 results), meter 5 (none)
 #include "base/archive/ArchiveCells.h"
 #include "base/archive/TFArchiv.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/DBNavigator.h"
-#include "base/shell/ReadDataSet.h"
+#include "base/grid/DBGrid.h"
+#include "base/grid/DBNavigator.h"
+#include "base/data/ReadDataSet.h"
 #include "tests/fixtures/BaseWindow.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // meter (Report.xlsx), both into "Протоколы" of the working folder and numbered from the
 // protocol data panel. The archive is written as the controller writes it; the workbooks are
 // read back with openpyxl, on a system with Russian regional settings.
-#include "base/shell/ReadDataSet.h"
+#include "base/data/ReadDataSet.h"
 #include "base/shell/SFDataProt.h"
 #include "common/Database.h"
 #include "common/ProtocolSettings.h"

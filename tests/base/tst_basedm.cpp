@@ -2,10 +2,10 @@
 // rows, refused and failed posts, read-back keys, sorting in SQL), the archive read in
 // batches with its details by key, the archive look-ups, refresh after another program
 // wrote, and numbers in the regional format.
-#include "base/shell/EditDataSet.h"
-#include "base/shell/MemoryTable.h"
-#include "base/shell/ReadDataSet.h"
-#include "base/shell/TDM.h"
+#include "base/data/EditDataSet.h"
+#include "base/data/MemoryTable.h"
+#include "base/data/ReadDataSet.h"
+#include "base/data/TDM.h"
 #include "common/Database.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/ScriptedPrompts.h"

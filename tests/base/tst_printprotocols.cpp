@@ -1,7 +1,7 @@
 // The archive's protocols as PDF beside their workbooks when the registry asks for it: the
 // group protocol of a run (per stand: number, stand, serial numbers, means in the regional
 // format, verdicts) and the protocol of one meter (serial number, place, conclusion).
-#include "base/shell/ReadDataSet.h"
+#include "base/data/ReadDataSet.h"
 #include "common/Database.h"
 #include "common/ProtocolSettings.h"
 #include "report/ProtocolTable.h"

@@ -3,8 +3,8 @@
 // bound fields, the archive's lists, everything kept between openings; the result with
 // only the chosen columns, verdict codes as words, regional dates and numbers, read as the
 // grid scrolls, run again by F5 and handed to the export.
-#include "base/shell/DBNavigator.h"
-#include "base/shell/ExportSource.h"
+#include "base/grid/DBNavigator.h"
+#include "base/export/ExportSource.h"
 #include "common/Database.h"
 #include "tests/base/QueryFixture.h"
 

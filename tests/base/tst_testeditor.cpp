@@ -9,10 +9,10 @@
 #include "base/editors/DBControls.h"
 #include "base/editors/SpecialTestsPanel.h"
 #include "base/editors/TFTest.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/DBNavigator.h"
-#include "base/shell/EditDataSet.h"
-#include "base/shell/MemoryTable.h"
+#include "base/grid/DBGrid.h"
+#include "base/grid/DBNavigator.h"
+#include "base/data/EditDataSet.h"
+#include "base/data/MemoryTable.h"
 #include "tests/fixtures/BaseWindow.h"
 
 #include <QAction>

@@ -9,9 +9,9 @@
 #include "base/editors/DBEditControls.h"
 #include "base/editors/TFTip.h"
 #include "base/editors/TipRules.h"
-#include "base/shell/DBGrid.h"
-#include "base/shell/DBNavigator.h"
-#include "base/shell/EditDataSet.h"
+#include "base/grid/DBGrid.h"
+#include "base/grid/DBNavigator.h"
+#include "base/data/EditDataSet.h"
 #include "tests/fixtures/BaseWindow.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The login form, the login at start and the user form: what each showing puts in the form,
 // one attempt at login, adding and deleting users with every message, and the list kept in
 // step with the registry.
-#include "base/shell/Login.h"
-#include "base/shell/PasswordHash.h"
+#include "base/users/Login.h"
+#include "base/users/PasswordHash.h"
 #include "tests/base/UsersFixture.h"
 
 #include <QLabel>

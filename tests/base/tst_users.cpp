@@ -2,7 +2,7 @@
 // duplicate rule, the stored forms of passwords (the old scrambled one still accepted and
 // replaced by a hash at its next login, new ones only hashed) and a registry that cannot be
 // written.
-#include "base/shell/PasswordHash.h"
+#include "base/users/PasswordHash.h"
 #include "tests/base/UsersFixture.h"
 
 #include <QTest>

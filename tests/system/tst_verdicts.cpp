@@ -6,7 +6,7 @@
 // archive's group protocol and the single-meter protocol all show it, with the same verdict
 // at every error point. The workbooks are read back as a spreadsheet program reads them.
 #include "base/reports/ProtocolData.h"
-#include "base/shell/ReadDataSet.h"
+#include "base/data/ReadDataSet.h"
 #include "bench/run/KorColorStringGrid.h"
 #include "bench/run/TFNumber.h"
 #include "bench/run/TFTest.h"

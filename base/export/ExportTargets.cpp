@@ -1,0 +1,217 @@
+#include "base/export/ExportTargets.h"
+
+#include "base/export/DbfTable.h"
+#include "base/export/ExportFiles.h"
+#include "base/export/ExportRows.h"
+#include "base/export/ParadoxTable.h"
+#include "common/Database.h"
+#include "common/UTools.h"
+#include "report/WorkbookSheet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace base {
+
+namespace {
+
+struct TargetInfo
+{
+    ExportTarget target;
+    const char *filter;
+};
+
+// "Pradox" is how the program has always spelled it in this list.
+constexpr TargetInfo Targets[] = {
+    {ExportTarget::Database, "SQLite (*.db)"},
+    {ExportTarget::DBase3, "dBASE III (*.dbf)"},
+    {ExportTarget::DBase4, "dBASE IV (*.dbf)"},
+    {ExportTarget::Paradox3, "Pradox 3.x (*.db)"},
+    {ExportTarget::Paradox4, "Pradox 4.x (*.db)"},
+    {ExportTarget::Paradox5, "Pradox 5.x (*.db)"},
+    {ExportTarget::Paradox7, "Pradox 7.x (*.db)"},
+    {ExportTarget::Workbook, "Microsoft Excel (*.xlsx)"},
+};
+
+QString extensionOf(ExportTarget t)
+{
+    switch (t) {
+    case ExportTarget::Database: return QStringLiteral("db");
+    case ExportTarget::Workbook: return QStringLiteral("xlsx");
+    case ExportTarget::DBase3:
+    case ExportTarget::DBase4: return QStringLiteral("dbf");
+    default: return QStringLiteral("db");
+    }
+}
+
+QString runBound(QSqlDatabase &db, const QString &statement, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(statement))
+        return Database::engineMessage(q.lastError());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return Database::engineMessage(q.lastError());
+    return {};
+}
+
+/// The table made by the engine itself in the attached file, from the source's statement.
+QString copyIntoDatabase(QSqlDatabase &db, const ExportSource &source, const QString &file, const QString &table)
+{
+    if (QString failure = runBound(db, QStringLiteral("ATTACH DATABASE ? AS target"), {file}); !failure.isEmpty())
+        return failure;
+    QString name = table;
+    const QString created = runBound(db,
+                                     QStringLiteral("CREATE TABLE target.\"%1\" AS %2")
+                                         .arg(name.replace(u'"', QStringLiteral("\"\"")), source.statement()),
+                                     source.values);
+    const QString detached = runBound(db, QStringLiteral("DETACH DATABASE target"), {});
+    return created.isEmpty() ? detached : created;
+}
+
+QString exportToDatabase(const QSqlDatabase &programDb, const ExportSource &source, const QString &file, const QString &table)
+{
+    // SQLite takes even an empty name; a table needs one.
+    if (table.isEmpty())
+        return QStringLiteral("Не задано имя новой таблицы");
+    ExportConnection connection(programDb);
+    if (QString failure = connection.open(); !failure.isEmpty())
+        return failure;
+    if (QFileInfo::exists(file)) // the engine adds the table whole or not at all
+        return copyIntoDatabase(connection.db(), source, file, table);
+    // A new database is made under a name of its own and appears complete.
+    TempSibling temp(file);
+    if (temp.path().isEmpty())
+        return QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(file), temp.errorString());
+    QString failure = copyIntoDatabase(connection.db(), source, temp.path(), table);
+    QFile::remove(temp.path() + QStringLiteral("-journal"));
+    if (failure.isEmpty())
+        temp.publish(&failure);
+    return failure;
+}
+
+QStringList databaseTables(const QString &file, QString *error)
+{
+    static int serial = 0;
+    const QString name = QStringLiteral("export-tables-%1").arg(++serial);
+    QStringList tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            *error = Database::engineMessage(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                                       "ESCAPE '\\' ORDER BY name")))
+                *error = Database::engineMessage(q.lastError()); // "file is not a database"
+            while (q.next())
+                tables << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return tables;
+}
+
+QString exportToWorkbook(const QSqlDatabase &db, const ExportSource &source, const QString &file, const QString &sheet)
+{
+    if (QString problem = reports::sheetNameProblem(sheet); !problem.isEmpty())
+        return problem;
+    ExportRows rows(db, source);
+    if (QString failure = rows.scan(); !failure.isEmpty())
+        return failure;
+    reports::SheetTable table;
+    for (const ExportColumn &c : rows.columns())
+        table.titles << c.name;
+    table.rows = [&rows](const std::function<QString(const QVariantList &)> &put) { return rows.forEach(put); };
+    return reports::writeSheet(file, sheet, table, reports::SheetTarget::AddToWorkbook);
+}
+
+QString exportToTableFile(const QSqlDatabase &db, const ExportSource &source, ExportTarget target, const QString &file,
+                          int *replaced)
+{
+    const QString name = UTools::FileStem(file);
+    if (QFileInfo::exists(file))
+        return QStringLiteral("Таблица \"%1\" уже существует: %2").arg(name, QDir::toNativeSeparators(file));
+    ExportRows rows(db, source);
+    if (QString failure = rows.scan(); !failure.isEmpty())
+        return failure;
+    switch (target) {
+    case ExportTarget::DBase3: return dbf::write(rows, file, dbf::Version::III, replaced);
+    case ExportTarget::DBase4: return dbf::write(rows, file, dbf::Version::IV, replaced);
+    case ExportTarget::Paradox3: return paradox::write(rows, file, name, paradox::Version::V3, replaced);
+    case ExportTarget::Paradox4: return paradox::write(rows, file, name, paradox::Version::V4, replaced);
+    case ExportTarget::Paradox5: return paradox::write(rows, file, name, paradox::Version::V5, replaced);
+    case ExportTarget::Paradox7: return paradox::write(rows, file, name, paradox::Version::V7, replaced);
+    default: return {};
+    }
+}
+
+} // namespace
+
+QStringList exportFilters()
+{
+    QStringList filters;
+    for (const TargetInfo &t : Targets)
+        filters << QString::fromLatin1(t.filter);
+    return filters;
+}
+
+std::optional<ExportTarget> exportTargetOfFilter(const QString &filter)
+{
+    for (const TargetInfo &t : Targets)
+        if (filter == QLatin1String(t.filter))
+            return t.target;
+    return std::nullopt;
+}
+
+bool targetHoldsTables(ExportTarget target)
+{
+    return target == ExportTarget::Database || target == ExportTarget::Workbook;
+}
+
+QString exportFile(ExportTarget target, const QString &chosen)
+{
+    const QString extension = extensionOf(target);
+    QString name = chosen;
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    const QFileInfo info(name);
+    if (targetHoldsTables(target))
+        return info.suffix().isEmpty() ? name + u'.' + extension : name;
+    if (info.suffix().compare(extension, Qt::CaseInsensitive) == 0)
+        return name;
+    return info.dir().filePath(UTools::FileStem(name) + u'.' + extension);
+}
+
+QStringList existingTables(ExportTarget target, const QString &file, QString *error)
+{
+    error->clear();
+    if (!QFileInfo::exists(file))
+        return {};
+    if (target == ExportTarget::Database)
+        return databaseTables(file, error);
+    if (target == ExportTarget::Workbook)
+        return reports::sheetNames(file, error);
+    return {};
+}
+
+QString exportTo(const QSqlDatabase &db, const ExportSource &source, ExportTarget target, const QString &file,
+                 const QString &tableName, int *replaced)
+{
+    if (replaced)
+        *replaced = 0;
+    switch (target) {
+    case ExportTarget::Database: return exportToDatabase(db, source, file, tableName.trimmed());
+    case ExportTarget::Workbook: return exportToWorkbook(db, source, file, tableName.trimmed());
+    default: return exportToTableFile(db, source, target, file, replaced);
+    }
+}
+
+} // namespace base

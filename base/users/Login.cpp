@@ -1,0 +1,21 @@
+#include "base/users/Login.h"
+
+#include "base/users/TFPass.h"
+#include "base/users/UserStore.h"
+#include "common/Prompts.h"
+
+#include <QLineEdit>
+
+namespace base {
+
+bool runLogin(Prompts &prompts, UserStore &users, TFPass &form)
+{
+    const bool accepted = form.showModal(prompts);
+    const bool passed = accepted && users.CheckLogin(form.userName(), form.password());
+    form.Pass->clear(); // a typed password is kept no longer than it is needed
+    if (accepted && !passed)
+        prompts.error(QString(), QStringLiteral("Неправильное имя пользователя или пароль!"));
+    return passed;
+}
+
+} // namespace base
