@@ -6,7 +6,7 @@
 #include "base/grid/DBNavigator.h"
 #include "base/export/ExportSource.h"
 #include "common/Database.h"
-#include "tests/base/QueryFixture.h"
+#include "tests/base/archive/QueryFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

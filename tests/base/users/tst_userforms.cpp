@@ -3,7 +3,7 @@
 // step with the registry.
 #include "base/users/Login.h"
 #include "base/users/PasswordHash.h"
-#include "tests/base/UsersFixture.h"
+#include "tests/base/users/UsersFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

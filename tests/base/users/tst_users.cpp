@@ -3,7 +3,7 @@
 // replaced by a hash at its next login, new ones only hashed) and a registry that cannot be
 // written.
 #include "base/users/PasswordHash.h"
-#include "tests/base/UsersFixture.h"
+#include "tests/base/users/UsersFixture.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // seeded archive through "Данные из архива": the tables, joins, DISTINCT and conditions, the
 // values bound (dates as whole days, error bounds as numbers, a meter number holding quotes),
 // what stops a query with or without a word, and a query the database refuses.
-#include "tests/base/QueryFixture.h"
+#include "tests/base/archive/QueryFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
