@@ -1,12 +1,12 @@
 #include "base/archive/TFArchiv.h"
+#include "base/grid/ChildHost.h"
 
 #include "base/archive/ArchiveCells.h"
-#include "base/shell/BaseStart.h"
+#include "base/data/Caption.h"
 #include "base/grid/DBGrid.h"
 #include "base/grid/DBNavigator.h"
 #include "base/data/ReadDataSet.h"
 #include "base/data/TDM.h"
-#include "base/shell/TFExpert.h"
 #include "base/grid/TitleSort.h"
 #include "common/Database.h"
 #include "common/Prompts.h"
@@ -56,7 +56,7 @@ QString digits(int n)
 
 } // namespace
 
-TFArchiv::TFArchiv(TFExpert &frame, TDM &dm)
+TFArchiv::TFArchiv(ChildHost &frame, TDM &dm)
     : ExpertChild(frame, QStringLiteral("TFArchiv"), QStringLiteral("Архив"), 6, {false, true, true}), m_dm(dm)
 {
     auto *body = new QWidget;

@@ -6,7 +6,7 @@
 // protocols of the current run and meter can be made.
 #pragma once
 
-#include "base/shell/ExpertChild.h"
+#include "base/grid/ExpertChild.h"
 
 namespace base {
 
@@ -17,7 +17,7 @@ class TFArchiv : public ExpertChild
 {
     Q_OBJECT
 public:
-    TFArchiv(TFExpert &frame, TDM &dm);
+    TFArchiv(ChildHost &frame, TDM &dm);
 
     DBGrid *DBTest;     ///< ADOMeasure: one row per run
     DBGrid *DBPosition; ///< ADOPosition: the meters of the current run

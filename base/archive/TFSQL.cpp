@@ -1,4 +1,5 @@
 #include "base/archive/TFSQL.h"
+#include "base/grid/ChildHost.h"
 
 #include "base/archive/ArchiveCells.h"
 #include "base/grid/DBGrid.h"
@@ -6,7 +7,6 @@
 #include "base/export/ExportSource.h"
 #include "base/data/ReadDataSet.h"
 #include "base/data/TDM.h"
-#include "base/shell/TFExpert.h"
 
 #include <QVBoxLayout>
 
@@ -46,7 +46,7 @@ const QList<DBGrid::Column> &resultColumns()
 
 } // namespace
 
-TFSQL::TFSQL(TFExpert &frame, TDM &dm)
+TFSQL::TFSQL(ChildHost &frame, TDM &dm)
     : ExpertChild(frame, QStringLiteral("TFSQL"), QStringLiteral("Данные из архива"), 7, {true, false, false}), m_dm(dm)
 {
     auto *body = new QWidget;
@@ -75,7 +75,7 @@ TFSQL::TFSQL(TFExpert &frame, TDM &dm)
     auto *navigator = new DBNavigator(body);
     for (QAction *a : {navigator->DataSetInsert1, navigator->DataSetDelete1, navigator->DataSetPost1, navigator->DataSetCancel1})
         a->setVisible(false);
-    navigator->insertAction(navigator->actions().value(0), frame.ASelect); // "Выбор данных из архива" on the left
+    navigator->insertAction(navigator->actions().value(0), frame.selectAction()); // "Выбор данных из архива" on the left
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator);

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/archive/QueryStatement.h"
-#include "base/shell/ExpertChild.h"
+#include "base/grid/ExpertChild.h"
 
 #include <QHash>
 #include <optional>
@@ -22,7 +22,7 @@ class TFSQL : public ExpertChild
 {
     Q_OBJECT
 public:
-    TFSQL(TFExpert &frame, TDM &dm);
+    TFSQL(ChildHost &frame, TDM &dm);
 
     /// Runs `statement` on ADOSQL and shows the columns of its fields. Empty string, or the
     /// engine's message when the database refused it: ADOSQL is closed then and the grid

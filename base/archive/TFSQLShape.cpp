@@ -1,11 +1,11 @@
 // What "Выбор данных" does: the linking rules of the conditions, the choices it holds, and
 // running the statement they make.
 #include "base/archive/TFSQLShape.h"
+#include "base/grid/ChildHost.h"
 
 #include "base/archive/QueryControls.h"
 #include "base/archive/TFSQL.h"
-#include "base/shell/BaseStart.h"
-#include "base/shell/TFExpert.h"
+#include "base/data/Caption.h"
 #include "common/Prompts.h"
 
 #include <QAction>
@@ -150,7 +150,8 @@ void TFSQLShape::AGenerateSQLExecute()
     case query::Refusal::NoTip: prompts.warning(QueryCaption, QStringLiteral("Необходимо выбрать тип счетчика ?")); return;
     case query::Refusal::NoNumber: prompts.warning(QueryCaption, QStringLiteral("Необходимо выбрать номер счетчика ?")); return;
     }
-    TFSQL *result = m_frame.child<TFSQL>();
+    // The query result window of the same main window.
+    TFSQL *result = parentWidget() ? parentWidget()->findChild<TFSQL *>() : nullptr;
     if (!result)
         return;
     // A refused statement leaves the dialog open with every choice, for the user to change.

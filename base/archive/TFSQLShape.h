@@ -30,14 +30,15 @@ namespace base {
 class BoundEdit;
 class LookupList;
 class TDM;
-class TFExpert;
+class ChildHost;
 
 class TFSQLShape : public QDialog
 {
     Q_OBJECT
 public:
     /// A child of the main window; the result goes to its "Данные из архива".
-    TFSQLShape(TFExpert &frame, TDM &dm);
+    /// `window`: the main window it belongs to.
+    TFSQLShape(ChildHost &frame, QWidget *window, TDM &dm);
 
     int helpContext() const { return 9; }
 
@@ -104,7 +105,7 @@ private:
     QGroupBox *makeMistakeGroup();
     QGroupBox *makeTipGroup();
 
-    TFExpert &m_frame;
+    ChildHost &m_frame;
     TDM &m_dm;
 };
 

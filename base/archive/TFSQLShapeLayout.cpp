@@ -1,9 +1,9 @@
 // The controls of "Выбор данных": the toolbar, the two pages and the tab strip below them.
 #include "base/archive/QueryControls.h"
+#include "base/grid/ChildHost.h"
 #include "base/archive/TFSQLShape.h"
 #include "base/data/ReadDataSet.h"
 #include "base/data/TDM.h"
-#include "base/shell/TFExpert.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -77,7 +77,7 @@ void layOutBound(QGroupBox *box, QRadioButton *below, QWidget *belowField, QRadi
 
 } // namespace
 
-TFSQLShape::TFSQLShape(TFExpert &frame, TDM &dm) : QDialog(&frame), m_frame(frame), m_dm(dm)
+TFSQLShape::TFSQLShape(ChildHost &frame, QWidget *window, TDM &dm) : QDialog(window), m_frame(frame), m_dm(dm)
 {
     setObjectName(QStringLiteral("TFSQLShape"));
     setWindowTitle(QStringLiteral("Выбор данных"));

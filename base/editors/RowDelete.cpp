@@ -1,6 +1,6 @@
 #include "base/editors/RowDelete.h"
 
-#include "base/shell/BaseStart.h"
+#include "base/data/Caption.h"
 #include "base/grid/DBGrid.h"
 #include "base/data/DataSet.h"
 #include "common/Prompts.h"

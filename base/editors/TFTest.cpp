@@ -1,4 +1,5 @@
 #include "base/editors/TFTest.h"
+#include "base/grid/ChildHost.h"
 
 #include "base/editors/ColumnFormats.h"
 #include "base/editors/SpecialTestsPanel.h"
@@ -8,7 +9,6 @@
 #include "base/data/EditDataSet.h"
 #include "base/data/MemoryTable.h"
 #include "base/data/TDM.h"
-#include "base/shell/TFExpert.h"
 #include "base/grid/TitleSort.h"
 
 #include <QAbstractItemModel>
@@ -19,7 +19,7 @@
 
 namespace base {
 
-TFTest::TFTest(TFExpert &frame, TDM &dm)
+TFTest::TFTest(ChildHost &frame, TDM &dm)
     : ExpertChild(frame, QStringLiteral("TFTest"), QStringLiteral("Тесты"), 5, {}), m_dm(dm),
       m_rules(std::make_unique<TestRules>(dm, frame.prompts()))
 {

@@ -6,7 +6,7 @@
 // which is as long as the program.
 #pragma once
 
-#include "base/shell/ExpertChild.h"
+#include "base/grid/ExpertChild.h"
 
 #include <memory>
 
@@ -24,7 +24,7 @@ class TFTest : public ExpertChild
 {
     Q_OBJECT
 public:
-    TFTest(TFExpert &frame, TDM &dm);
+    TFTest(ChildHost &frame, TDM &dm);
     ~TFTest() override;
 
     DBGrid *DBTest;             ///< ADOTest: "Имя теста", "Описание теста"; a title click sorts

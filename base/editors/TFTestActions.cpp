@@ -1,6 +1,7 @@
 // What the user does in the test editor: entering and leaving its grids and fields, delete,
 // copy and paste of points.
 #include "base/editors/PointClipboard.h"
+#include "base/grid/ChildHost.h"
 #include "base/editors/RowDelete.h"
 #include "base/editors/TFTest.h"
 #include "base/editors/TestRules.h"
@@ -9,7 +10,6 @@
 #include "base/data/EditDataSet.h"
 #include "base/data/MemoryTable.h"
 #include "base/data/TDM.h"
-#include "base/shell/TFExpert.h"
 
 #include <QAction>
 #include <QFocusEvent>

@@ -1,4 +1,5 @@
 #include "base/editors/TFTip.h"
+#include "base/grid/ChildHost.h"
 
 #include "base/editors/DBControls.h"
 #include "base/editors/DBEditControls.h"
@@ -8,7 +9,6 @@
 #include "base/grid/DBNavigator.h"
 #include "base/data/EditDataSet.h"
 #include "base/data/TDM.h"
-#include "base/shell/TFExpert.h"
 #include "base/grid/TitleSort.h"
 
 #include <QAction>
@@ -42,7 +42,7 @@ QString oneLine(const QString &caption)
 
 } // namespace
 
-TFTip::TFTip(TFExpert &frame, TDM &dm)
+TFTip::TFTip(ChildHost &frame, TDM &dm)
     : ExpertChild(frame, QStringLiteral("TFTip"), QStringLiteral("Типы счетчиков"), 4, {}), m_dm(dm),
       m_rules(std::make_unique<TipRules>(dm, frame.prompts()))
 {

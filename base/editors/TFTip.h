@@ -5,7 +5,7 @@
 // data module's ADOTip for as long as the window lives, which is as long as the program.
 #pragma once
 
-#include "base/shell/ExpertChild.h"
+#include "base/grid/ExpertChild.h"
 
 #include <memory>
 
@@ -21,7 +21,7 @@ class TFTip : public ExpertChild
 {
     Q_OBJECT
 public:
-    TFTip(TFExpert &frame, TDM &dm);
+    TFTip(ChildHost &frame, TDM &dm);
     ~TFTip() override;
 
     DBGrid *DBTip;       ///< ADOTip: "Тип счетчика", "Идентификатор"; a title click sorts

@@ -1,6 +1,6 @@
 #include "base/editors/TestRules.h"
 
-#include "base/shell/BaseStart.h"
+#include "base/data/Caption.h"
 #include "base/data/EditDataSet.h"
 #include "base/data/TDM.h"
 #include "common/Database.h"

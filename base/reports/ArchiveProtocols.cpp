@@ -5,12 +5,11 @@
 
 #include "base/reports/GroupProtocolData.h"
 #include "base/reports/SingleProtocolData.h"
-#include "base/shell/BaseStart.h"
+#include "base/data/Caption.h"
 #include "base/data/MemoryTable.h"
 #include "base/data/ReadDataSet.h"
-#include "base/shell/SFDataProt.h"
+#include "base/reports/SFDataProt.h"
 #include "base/data/TDM.h"
-#include "base/shell/TFExpert.h"
 #include "common/Prompts.h"
 #include "report/ProtocolTable.h"
 #include "report/ReportEngine.h"
@@ -167,10 +166,10 @@ Made makeSingleProtocol(const Context &c)
 
 /// Checks the number, makes the protocol under the hour-glass, opens what was made and says
 /// what went wrong.
-void runProtocol(TFExpert &frame, const QString &failurePrefix, Made (*make)(const Context &))
+void runProtocol(const ProtocolDesk &desk, const QString &failurePrefix, Made (*make)(const Context &))
 {
-    Prompts &prompts = frame.prompts();
-    const Context c{*frame.dm(), *frame.sfDataProt, failurePrefix, reports::pdfBesideWorkbook(frame.RegSettings())};
+    Prompts &prompts = desk.prompts;
+    const Context c{desk.dm, desk.panel, failurePrefix, reports::pdfBesideWorkbook(desk.registry)};
     if (QString error; !numberCanBeRaised(c.panel, &error)) {
         prompts.error(BaseTitle, failurePrefix + error);
         return;
@@ -180,7 +179,7 @@ void runProtocol(TFExpert &frame, const QString &failurePrefix, Made (*make)(con
         WaitCursor wait;
         made = make(c);
     }
-    if (const QString unopened = reports::openMadeWorkbooks(frame.RegSettings(), made.workbooks); !unopened.isEmpty())
+    if (const QString unopened = reports::openMadeWorkbooks(desk.registry, made.workbooks); !unopened.isEmpty())
         prompts.information(BaseTitle, unopened);
     if (!made.failure.isEmpty())
         prompts.error(BaseTitle, made.failure);
@@ -188,14 +187,14 @@ void runProtocol(TFExpert &frame, const QString &failurePrefix, Made (*make)(con
 
 } // namespace
 
-void buildGroupProtocol(TFExpert &frame)
+void buildGroupProtocol(const ProtocolDesk &desk)
 {
-    runProtocol(frame, reports::GroupProtocolNotMade, makeGroupProtocol);
+    runProtocol(desk, reports::GroupProtocolNotMade, makeGroupProtocol);
 }
 
-void buildSingleProtocol(TFExpert &frame)
+void buildSingleProtocol(const ProtocolDesk &desk)
 {
-    runProtocol(frame, QStringLiteral("Протокол не создан: "), makeSingleProtocol);
+    runProtocol(desk, QStringLiteral("Протокол не создан: "), makeSingleProtocol);
 }
 
 } // namespace base

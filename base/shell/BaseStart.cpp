@@ -76,7 +76,7 @@ std::unique_ptr<BaseSession> startBase(Prompts &prompts, int *exitCode)
     // In this order: the query builder's dialog, the types editor, the
     // login and user forms, the tests editor, the archive and the query result.
     const RegistryIni &registry = *session->m_registry;
-    new TFSQLShape(main, dm); // the main window's, kept for the program's run
+    new TFSQLShape(main, &main, dm); // the main window's, kept for the program's run
     makeChild<TFTip>(main, dm, registry);
     auto *pass = new TFPass(main.users(), &main);
     auto *users = new TFUsers(main.users(), *pass, prompts, &main);

@@ -5,7 +5,7 @@
 #include "base/shell/HelpWindow.h"
 #include "base/users/Login.h"
 #include "base/shell/SFAbout.h"
-#include "base/shell/SFDataProt.h"
+#include "base/reports/SFDataProt.h"
 #include "base/data/TDM.h"
 #include "base/users/UserStore.h"
 #include "common/Prompts.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/grid/DBGrid.h"
-#include "base/shell/ExpertChild.h"
+#include "base/grid/ExpertChild.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -29,17 +29,7 @@ class TFPass;
 class TFUsers;
 class UserStore;
 
-/// Copy and paste of rows that a window offers in the grids' right-click menu while one of
-/// its grids is the one clicked (the test points of the test editor).
-struct RowClipboard
-{
-    QPointer<DBGrid> grid;
-    QAction *copy = nullptr;  ///< "Копировать"
-    QAction *paste = nullptr; ///< "Вставить", enabled only when hasRows() says so
-    std::function<bool()> hasRows;
-};
-
-class TFExpert : public QMainWindow
+class TFExpert : public QMainWindow, public ChildHost
 {
     Q_OBJECT
 public:
@@ -48,7 +38,7 @@ public:
     TFExpert(Prompts &prompts, RegistryIni &registry, QWidget *parent = nullptr);
     ~TFExpert() override;
 
-    Prompts &prompts() const { return m_prompts; }
+    Prompts &prompts() const override { return m_prompts; }
     RegistryIni &RegSettings() const { return m_registry; }
     UserStore &users() const { return *m_users; }
     QString helpFolder() const { return m_helpFolder; }
@@ -71,16 +61,14 @@ public:
 
     // What the children tell the main window.
     DBGrid *CurrentGrid() const { return m_currentGrid; }
-    void setCurrentGrid(DBGrid *grid);
-    /// No current grid any more, when it is `grid` (any grid with nullptr: an editor's
-    /// edit field was left).
-    void clearCurrentGrid(DBGrid *grid = nullptr);
-    void setDataActions(const ExpertChild::DataActions &actions);
-    void registerRowClipboard(const RowClipboard &clipboard) { m_clipboard = clipboard; }
-    /// The grids' right-click menu, prepared for `grid`, at `globalPos`.
-    void popupGridMenu(DBGrid *grid, const QPoint &globalPos);
-    /// Shows the help page of a help context (the query builder's 9 too).
-    void showHelpContext(int helpContext);
+    void setCurrentGrid(DBGrid *grid) override;
+    void clearCurrentGrid(DBGrid *grid = nullptr) override;
+    void setDataActions(const DataActions &actions) override;
+    void registerRowClipboard(const RowClipboard &clipboard) override { m_clipboard = clipboard; }
+    void popupGridMenu(DBGrid *grid, const QPoint &globalPos) override;
+    /// The query builder's help context 9 too.
+    void showHelpContext(int helpContext) override;
+    QAction *selectAction() const override { return ASelect; }
     /// What a command whose function comes with a later version does: it says so
     /// ("Функция будет доступна в следующей версии программы.") instead of nothing.
     void notYetAvailable();

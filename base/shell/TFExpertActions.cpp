@@ -11,7 +11,7 @@
 #include "base/data/ReadDataSet.h"
 #include "base/grid/SaveDialog.h"
 #include "base/shell/SFAbout.h"
-#include "base/shell/SFDataProt.h"
+#include "base/reports/SFDataProt.h"
 #include "base/data/TDM.h"
 #include "base/shell/TableExport.h"
 #include "base/users/TFUsers.h"
@@ -50,14 +50,14 @@ void TFExpert::AGReportXLExecute()
     // Without archived runs there is nothing to print, and nothing is said.
     if (!m_dm || m_dm->ADOMeasure->isEmpty())
         return;
-    buildGroupProtocol(*this);
+    buildGroupProtocol({m_prompts, *m_dm, *sfDataProt, m_registry});
 }
 
 void TFExpert::AReportXlExecute()
 {
     if (!m_dm || m_dm->ADOMeasure->isEmpty() || m_dm->ADOPosition->isEmpty())
         return;
-    buildSingleProtocol(*this);
+    buildSingleProtocol({m_prompts, *m_dm, *sfDataProt, m_registry});
 }
 
 void TFExpert::ARefrechExecute()

@@ -7,6 +7,8 @@
 // entering or leaving one, its right-click menu and its column widths are taken care of.
 #pragma once
 
+#include "base/grid/ChildHost.h"
+
 #include <QList>
 #include <QMdiSubWindow>
 #include <QRect>
@@ -18,7 +20,6 @@ namespace base {
 class DataSet;
 class DBGrid;
 class DBNavigator;
-class TFExpert;
 struct WindowLayout;
 
 class ExpertChild : public QMdiSubWindow
@@ -26,19 +27,13 @@ class ExpertChild : public QMdiSubWindow
     Q_OBJECT
 public:
     /// Which of the main window's data actions are on while this child is maximized.
-    struct DataActions
-    {
-        bool select = false;      ///< ASelect "Выбор данных из архива"
-        bool groupReport = false; ///< AGReportXL "Групповой протокол в MSExcel"
-        bool report = false;      ///< AReportXl "Протокол в MSExcel"
-        bool operator==(const DataActions &) const = default;
-    };
+    using DataActions = ChildHost::DataActions;
 
     /// `name`: the component name ("TFTip").
-    ExpertChild(TFExpert &frame, const QString &name, const QString &caption, int helpContext, DataActions actions);
+    ExpertChild(ChildHost &frame, const QString &name, const QString &caption, int helpContext, DataActions actions);
     ~ExpertChild() override;
 
-    TFExpert &frame() const { return m_frame; }
+    ChildHost &frame() const { return m_frame; }
     int helpContext() const { return m_helpContext; }
     DataActions dataActions() const { return m_actions; }
 
@@ -81,7 +76,7 @@ private:
     WindowLayout currentLayout() const;
     void rememberNormalGeometry();
 
-    TFExpert &m_frame;
+    ChildHost &m_frame;
     int m_helpContext;
     DataActions m_actions;
     QList<DBGrid *> m_grids;

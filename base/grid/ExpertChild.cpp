@@ -1,9 +1,8 @@
-#include "base/shell/ExpertChild.h"
+#include "base/grid/ExpertChild.h"
 
 #include "base/grid/DBGrid.h"
 #include "base/grid/DBNavigator.h"
 #include "base/grid/LayoutStore.h"
-#include "base/shell/TFExpert.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -15,7 +14,7 @@ namespace {
 const QRect DefaultGeometry(0, 0, 720, 480);
 } // namespace
 
-ExpertChild::ExpertChild(TFExpert &frame, const QString &name, const QString &caption, int helpContext,
+ExpertChild::ExpertChild(ChildHost &frame, const QString &name, const QString &caption, int helpContext,
                          DataActions actions)
     : m_frame(frame), m_helpContext(helpContext), m_actions(actions), m_normalGeometry(DefaultGeometry)
 {

@@ -1,4 +1,4 @@
-#include "base/shell/SFDataProt.h"
+#include "base/reports/SFDataProt.h"
 
 #include "common/RegistryIni.h"
 
