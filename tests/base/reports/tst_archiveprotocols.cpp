@@ -4,7 +4,7 @@
 // protocol data panel. The archive is written as the controller writes it; the workbooks are
 // read back with openpyxl, on a system with Russian regional settings.
 #include "base/data/ReadDataSet.h"
-#include "base/shell/SFDataProt.h"
+#include "base/reports/SFDataProt.h"
 #include "common/Database.h"
 #include "common/ProtocolSettings.h"
 #include "tests/fixtures/BaseWindow.h"

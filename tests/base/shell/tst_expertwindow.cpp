@@ -13,7 +13,7 @@
 #include "base/grid/LayoutStore.h"
 #include "base/data/MemoryTable.h"
 #include "base/data/ReadDataSet.h"
-#include "base/shell/SFDataProt.h"
+#include "base/reports/SFDataProt.h"
 #include "common/Database.h"
 #include "common/ProtocolSettings.h"
 #include "tests/fixtures/BaseWindow.h"
