@@ -248,7 +248,7 @@ void TstRegistryIni::unreadableOrForeignFileIsNeverRewritten_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("folder");
     QTest::addColumn<bool>("unreadable");
-    QTest::newRow("binary junk") << QByteArray("PK\x03\x04\x00\x00\x08\x00 data", 16) << false << false;
+    QTest::newRow("binary junk") << QByteArray("PK\x03\x04\x00\x00\x08\x00 data", 13) << false << false;
     QTest::newRow("text with no key") << QByteArray("these are notes\nnot settings\n") << false << false;
     QTest::newRow("not UTF-8") << QByteArray("[SoftWare\\TK710 v2.0\\confStend]\nenumProt=\xb9 5\n") << false << false;
     QTest::newRow("a folder in its place") << QByteArray() << true << false;
