@@ -28,11 +28,34 @@ QString engineMessage(const QSqlError &error)
     return inRussian(numeric ? code : 0, message);
 }
 
+namespace {
+
+/// The result code the words tell when the caller has none (or only the general one).
+int codeOfWords(const QString &words)
+{
+    if (words.contains(QLatin1String("database is locked")))
+        return SQLITE_BUSY;
+    if (words.contains(QLatin1String("readonly database")))
+        return SQLITE_READONLY;
+    if (words.contains(QLatin1String("database or disk is full")))
+        return SQLITE_FULL;
+    if (words.contains(QLatin1String("malformed")))
+        return SQLITE_CORRUPT;
+    if (words.contains(QLatin1String("file is not a database")))
+        return SQLITE_NOTADB;
+    return SQLITE_ERROR;
+}
+
+} // namespace
+
 QString inRussian(int code, const QString &engineWords)
 {
     // The engine's primary result codes (the low byte of an extended one).
+    int primary = code & 0xff;
+    if (primary == SQLITE_OK || primary == SQLITE_ERROR)
+        primary = codeOfWords(engineWords);
     QString meaning;
-    switch (code & 0xff) {
+    switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         meaning = QStringLiteral("База данных занята другой программой");
@@ -55,8 +78,8 @@ QString inRussian(int code, const QString &engineWords)
     case SQLITE_NOTADB:
         meaning = QStringLiteral("Файл не является базой данных");
         break;
-    default:
-        // Without a code (or with the general one) the words themselves tell.
+    case SQLITE_ERROR:
+        // The general code: the words say which of the user's mistakes it was.
         if (engineWords.contains(QLatin1String("already exists")))
             meaning = QStringLiteral("Таблица с таким именем уже есть");
         else if (engineWords.startsWith(QLatin1String("no such table")))
@@ -65,16 +88,8 @@ QString inRussian(int code, const QString &engineWords)
             meaning = QStringLiteral("Нет такого поля");
         else if (engineWords.contains(QLatin1String("syntax error")))
             meaning = QStringLiteral("Ошибка в тексте запроса");
-        else if (engineWords.contains(QLatin1String("database is locked")))
-            meaning = QStringLiteral("База данных занята другой программой");
-        else if (engineWords.contains(QLatin1String("readonly database")))
-            meaning = QStringLiteral("База данных открыта только для чтения");
-        else if (engineWords.contains(QLatin1String("database or disk is full")))
-            meaning = QStringLiteral("Недостаточно места на диске");
-        else if (engineWords.contains(QLatin1String("malformed")))
-            meaning = QStringLiteral("Файл базы данных поврежден");
-        else if (engineWords.contains(QLatin1String("file is not a database")))
-            meaning = QStringLiteral("Файл не является базой данных");
+        break;
+    default:
         break;
     }
     if (meaning.isEmpty() || engineWords.startsWith(meaning))

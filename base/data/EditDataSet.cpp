@@ -403,16 +403,21 @@ bool EditDataSet::setCurrentRow(int row)
     return DataSet::setCurrentRow(row);
 }
 
+void EditDataSet::beginEdit(int row)
+{
+    if (state() == State::Browse) {
+        m_original = m_rows[row];
+        setState(State::Edit);
+    }
+}
+
 bool EditDataSet::setValue(const QString &field, const QVariant &value)
 {
     const int c = fieldIndex(field);
     const int row = currentRow();
     if (c < 0 || row < 0 || m_readOnly)
         return false;
-    if (state() == State::Browse) {
-        m_original = m_rows[row];
-        setState(State::Edit);
-    }
+    beginEdit(row);
     m_rows[row][c] = normalized(value, m_kinds[c]);
     m_model->rowChanged(row);
     return true;
@@ -438,10 +443,7 @@ bool EditDataSet::setText(int row, const QString &field, const QString &text, co
     // Neither dropped nor stored as something else: the row stays in edit showing the text.
     if (!setCurrentRow(row) || m_readOnly)
         return false;
-    if (state() == State::Browse) {
-        m_original = m_rows[row];
-        setState(State::Edit);
-    }
+    beginEdit(row);
     m_typed.insert(c, {text, caption.isEmpty() ? title(field) : caption});
     m_model->rowChanged(row);
     return false;

@@ -105,6 +105,8 @@ private:
     bool write(QVariant *key);
     bool readBack(int row, const QVariant &key);
     bool postDetails();
+    /// A row in Browse goes into Edit, keeping what it holds for a cancel.
+    void beginEdit(int row);
     void followMaster();
     QVariant masterKey() const;
 

@@ -39,6 +39,9 @@ QString ColumnFormat::text(const QVariant &stored) const
 {
     if (stored.isNull())
         return {};
+    // A number column holds text only while what was typed is no number: shown as typed.
+    if (m_decimals >= 0 && stored.typeId() == QMetaType::QString)
+        return stored.toString();
     if (!m_items.isEmpty()) {
         for (const auto &[code, text] : m_items)
             if (code == stored.toInt())
@@ -53,9 +56,7 @@ QString ColumnFormat::text(const QVariant &stored) const
 void ColumnFormat::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    // A number column holds text only while what was typed is no number: shown as typed.
-    const QVariant value = index.data(Qt::EditRole);
-    option->text = value.typeId() == QMetaType::QString ? value.toString() : text(value);
+    option->text = text(index.data(Qt::EditRole));
     if (m_centred)
         option->displayAlignment = Qt::AlignCenter;
 }

@@ -111,6 +111,8 @@ private:
             share << x - placed;
             placed = x;
         }
+        for (int column : std::as_const(m_columns))
+            m_titleWords << titleWordWidth(column);
         widenForTitles(share);
         m_x << 0;
         for (int w : share)
@@ -133,10 +135,9 @@ private:
     /// title is cut; when the page has not that much room the widths stay as they were.
     void widenForTitles(QList<int> &share) const
     {
-        QList<int> least;
+        const QList<int> &least = m_titleWords;
         int missing = 0, spare = 0;
         for (int i = 0; i < share.size(); ++i) {
-            least << titleWordWidth(m_columns[i]);
             missing += std::max(0, least[i] - share[i]);
             spare += std::max(0, share[i] - least[i]);
         }
@@ -226,7 +227,7 @@ private:
             // word rather than being cut.
             const QRect inner = cellRect(i, 0, m_height).adjusted(CellMargin, 0, -CellMargin, 0);
             flags << (Qt::AlignCenter |
-                      (titleWordWidth(m_columns[i]) <= cellRect(i, 0, 0).width() ? Qt::TextWordWrap : Qt::TextWrapAnywhere));
+                      (m_titleWords[i] <= cellRect(i, 0, 0).width() ? Qt::TextWordWrap : Qt::TextWrapAnywhere));
             height = std::max(height, metrics.boundingRect(inner, flags.last(), titles.last()).height() + 2 * CellMargin);
         }
         m_painter.setFont(font);
@@ -289,6 +290,7 @@ private:
     QPalette m_paper;
     QList<int> m_columns; ///< logical columns, in the grid's order
     QList<int> m_x;       ///< left edge of each column, then the right edge of the last
+    QList<int> m_titleWords; ///< per column, the room of the longest word of its title
     int m_width, m_height; ///< of the printable area, pixels
     int m_minRowHeight = 0;
     int m_page = 1;

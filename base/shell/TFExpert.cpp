@@ -198,8 +198,9 @@ void TFExpert::closeEvent(QCloseEvent *event)
         return;
     }
     // A settings file that could not be read was named at the start and is left alone.
+    const bool storable = m_registry.problem().isEmpty();
     for (ExpertChild *child : std::as_const(m_children))
-        if (m_registry.problem().isEmpty() && !child->storeLayout(m_registry)) {
+        if (storable && !child->storeLayout(m_registry)) {
             m_prompts.error(BaseTitle, QStringLiteral("Расположение окон не сохранено: ") + m_registry.lastError());
             break;
         }
