@@ -264,13 +264,30 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     if (m_dataSet->setCurrentRow(current.row()))
         return;
     // The row left holds an edit that could not be posted: the grid stays on it.
+    stayOnDataSetRow(current.column());
+}
+
+void DBGrid::stayOnDataSetRow(int column)
+{
     const int row = m_dataSet->currentRow();
     if (row < 0)
         return;
     m_syncing = true;
-    selectionModel()->setCurrentIndex(model()->index(row, current.column()),
+    selectionModel()->setCurrentIndex(model()->index(row, column),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_syncing = false;
+}
+
+void DBGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    // A click selects the row clicked after the current row was refused: the highlight goes
+    // back to the row the data set stayed on, where the panel's fields are.
+    const QModelIndex current = currentIndex();
+    const bool oneRow = !m_allSelected && selectionModel()->selectedRows().size() <= 1;
+    if (oneRow && current.isValid() && current.row() == m_dataSet->currentRow() &&
+        !selectionModel()->isRowSelected(current.row(), {}))
+        stayOnDataSetRow(current.column());
 }
 
 void DBGrid::contextMenuEvent(QContextMenuEvent *event)

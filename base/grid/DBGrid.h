@@ -68,6 +68,9 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    /// The current index and the highlight back on the data set's current row.
+    void stayOnDataSetRow(int column);
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void followDataSet(int row);

@@ -589,6 +589,16 @@ void TstTestEditor::textThatIsNoNumberIsKeptAndNamed()
     QVERIFY(!e.tests().post());
     QCOMPARE(e.w.prompts.lastText(), QString("«1e3x» не является числом. Исправьте поле «%1».").arg(u->accessibleName()));
     QCOMPARE(e.tests().state(), base::DataSet::State::Edit);
+    // A click on another test is refused the same way; the highlight stays on the row the
+    // fields show.
+    base::DBGrid *testsGrid = e.t->DBTest;
+    const int stayed = e.tests().currentRow();
+    const int other = stayed == 0 ? 1 : 0;
+    QTest::mouseClick(testsGrid->viewport(), Qt::LeftButton, {},
+                      testsGrid->visualRect(testsGrid->model()->index(other, testsGrid->horizontalHeader()->logicalIndex(0))).center());
+    QCOMPARE(e.tests().currentRow(), stayed);
+    QVERIFY(testsGrid->selectionModel()->isRowSelected(stayed, {}));
+    QVERIFY(!testsGrid->selectionModel()->isRowSelected(other, {}));
     QVERIFY(e.w.focus(u));
     u->selectAll();
     QTest::keyClicks(u, "13");
