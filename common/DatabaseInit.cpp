@@ -315,13 +315,27 @@ QString insertRow(QSqlDatabase &db, const QString &table, const Fields &fields, 
     return {};
 }
 
-QStringList schemaStatements()
+namespace {
+
+QStringList scriptStatements(const QString &resource)
 {
     registerCommonResources();
-    QFile file(QStringLiteral(":/common/schema.sql"));
+    QFile file(resource);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     return splitScript(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace
+
+QStringList schemaStatements()
+{
+    return scriptStatements(QStringLiteral(":/common/schema.sql"));
+}
+
+QStringList registerStatements()
+{
+    return scriptStatements(QStringLiteral(":/common/register.sql"));
 }
 
 QStringList tableNames()
@@ -350,7 +364,7 @@ QString createDatabase(const QString &path, bool demo)
     if (!folder.exists())
         return QStringLiteral("Folder does not exist: %1").arg(QDir::toNativeSeparators(folder.path()));
 
-    const QStringList statements = schemaStatements();
+    const QStringList statements = schemaStatements() + registerStatements();
     if (statements.isEmpty())
         return QStringLiteral("The schema script is missing from this program");
 

@@ -26,6 +26,10 @@ QString createDatabase(const QString &path, bool demo);
 /// The statements of the schema script, in order, without comments and without the ';'.
 QStringList schemaStatements();
 
+/// The statements of the state register's additions (tables a file may lack: an older file
+/// gets them the first time they are used), in order, as schemaStatements().
+QStringList registerStatements();
+
 /// The tables of the schema, in the order the script creates them.
 QStringList tableNames();
 
