@@ -31,10 +31,10 @@ struct ExportOptions
 };
 
 /// Why a meter stayed out of the files.
-enum class SkipReason { NoSerial, NoVerdict, NoRegisterNumber, NoInterval, AlreadyExported, Count };
+enum class SkipReason { NoSerial, NoVerdict, NoDate, NoRegisterNumber, NoInterval, AlreadyExported, Count };
 
-/// "нет заводского номера", "нет данных (нет оценки)", "тип без номера в госреестре",
-/// "у типа не задан межповерочный интервал", "уже выгружен".
+/// "нет заводского номера", "нет итоговой оценки («Нет данных»)", "нет даты поверки", "у типа
+/// счетчика нет номера в госреестре", "… не задан межповерочный интервал", "уже выгружены ранее".
 QString skipText(SkipReason reason);
 
 struct ExportSummary

@@ -5,16 +5,22 @@
 //   tk710-db init FILE [--demo]
 //   tk710-db backup SOURCE DEST
 //   tk710-db check FILE
+//   tk710-db arshin FILE --from DATE --to DATE --out FOLDER [--type 1|2] [--only-new]
 //
 // Exit codes: 0 done (check: the file is sound), 1 refused, failed or problems found (on
 // stderr), 2 wrong arguments (usage on stderr).
+#include "arshin/ArshinExport.h"
+#include "common/Database.h"
 #include "common/DatabaseBackup.h"
 #include "common/DatabaseInit.h"
+#include "common/RegistryIni.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -31,12 +37,87 @@ const char kUsage[] =
     "  programs are working with it. An existing DEST is never replaced.\n"
     "       tk710-db check FILE\n"
     "  Checks the file's structure, its tables and columns against those of the programs, and\n"
-    "  the links between its tables; names everything that is wrong.\n";
+    "  the links between its tables; names everything that is wrong.\n"
+    "       tk710-db arshin FILE --from DATE --to DATE --out FOLDER [--type 1|2] [--only-new]\n"
+    "  Writes the verification results of the runs saved from DATE to DATE (both included,\n"
+    "  YYYY-MM-DD) into import files of the state register in FOLDER, with the lab's data of\n"
+    "  the database program's form. --type 1 primary (default), 2 periodic verification;\n"
+    "  --only-new leaves out the meters exported before. Prints what was written and skipped.\n";
 
 void printError(const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fputs("\n", stderr);
+}
+
+QDate parseDate(const QString &text)
+{
+    QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    return date;
+}
+
+/// tk710-db arshin: the export with the lab's data from the registry.
+int exportToRegister(const QStringList &args)
+{
+    arshin::ExportOptions options;
+    QString file;
+    bool valid = true;
+    for (qsizetype i = 1; valid && i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--from") && hasValue)
+            valid = (options.from = parseDate(args[++i])).isValid();
+        else if (arg == QLatin1String("--to") && hasValue)
+            valid = (options.to = parseDate(args[++i])).isValid();
+        else if (arg == QLatin1String("--out") && hasValue)
+            options.folder = args[++i];
+        else if (arg == QLatin1String("--type") && hasValue && (args[i + 1] == QLatin1String("1") || args[i + 1] == QLatin1String("2")))
+            options.type = arshin::VerificationType(args[++i].toInt());
+        else if (arg == QLatin1String("--only-new"))
+            options.onlyNotExported = true;
+        else if (!arg.startsWith(QLatin1Char('-')) && file.isEmpty() && !arg.isEmpty())
+            file = arg;
+        else
+            valid = false;
+    }
+    if (!valid || file.isEmpty() || !options.from.isValid() || !options.to.isValid() || options.folder.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+
+    const std::unique_ptr<RegistryIni> registry = RegistryIni::open();
+    if (!registry->problem().isEmpty()) {
+        printError(registry->problem());
+        return kExitFailed;
+    }
+    options.lab = arshin::LabData::load(*registry);
+    options.now = QDateTime::currentDateTime();
+    if (const QStringList problems = arshin::optionProblems(options); !problems.isEmpty()) {
+        printError(QStringLiteral("Выгрузка не выполнена:\n") + problems.join(QLatin1Char('\n')));
+        if (!options.lab.problems().isEmpty())
+            printError(QStringLiteral("Данные лаборатории задаются в программе базы данных: «Настройки» → «Данные для ФГИС «Аршин»»."));
+        return kExitFailed;
+    }
+
+    const QString connection = QStringLiteral("tk710-db-arshin");
+    if (const std::optional<QString> error = Database::open(file, connection)) {
+        printError(*error);
+        return kExitFailed;
+    }
+    arshin::ExportSummary summary;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        summary = arshin::exportResults(db, options);
+    }
+    Database::close(connection);
+    if (!summary.error.isEmpty()) {
+        printError(summary.error);
+        return kExitFailed;
+    }
+    std::fputs((summary.text() + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    return 0;
 }
 
 } // namespace
@@ -59,6 +140,8 @@ int main(int argc, char *argv[])
         }
         return 0;
     }
+    if (!args.isEmpty() && args[0] == QLatin1String("arshin"))
+        return exportToRegister(args);
     if (args.size() == 2 && args[0] == QLatin1String("check")) {
         QStringList problems;
         const bool read = DatabaseBackup::check(args[1], &problems);
