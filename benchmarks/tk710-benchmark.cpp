@@ -1,7 +1,8 @@
 // tk710-benchmark SUBCOMMAND: speed and memory figures of the bench controller and the
 // database program, one `name: value unit` line a figure. Subcommands: run, save, archive,
-// password.
+// password, arshin.
 #include "benchmarks/ArchiveBenchmark.h"
+#include "benchmarks/ArshinBenchmark.h"
 #include "benchmarks/PasswordBenchmark.h"
 #include "benchmarks/RunBenchmark.h"
 #include "benchmarks/SaveBenchmark.h"
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
         return benchmarks::browseArchive();
     if (std::strcmp(command, "password") == 0)
         return benchmarks::passwordCost();
-    std::fprintf(stderr, "usage: tk710-benchmark run | save | archive | password\n");
+    if (std::strcmp(command, "arshin") == 0)
+        return benchmarks::exportToRegister();
+    std::fprintf(stderr, "usage: tk710-benchmark run | save | archive | password | arshin\n");
     return 2;
 }
