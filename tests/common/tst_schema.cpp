@@ -132,6 +132,8 @@ const QStringList kTables{
     QStringLiteral("TTip"),     QStringLiteral("TTest"),      QStringLiteral("TTestPoint"),
     QStringLiteral("TTestBuf"), QStringLiteral("TableStend"), QStringLiteral("THand"),
     QStringLiteral("TMeasure"), QStringLiteral("TPositionCH"), QStringLiteral("TResult")};
+// The state register's additions, made by the init command after the tables above.
+const QStringList kRegisterTables{QStringLiteral("TTipArshin"), QStringLiteral("TArshinExport")};
 
 // One error point as the test reads it: "%I km[L|C] seconds ±limit".
 QString pointText(const QSqlRecord &point)
@@ -353,7 +355,7 @@ void TestSchema::tables()
     for (const QSqlRecord &row : db.rows(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' ORDER BY rowid")))
         present << row.value(0).toString();
-    QCOMPARE(present, kTables);
+    QCOMPARE(present, kTables + kRegisterTables);
 }
 
 // Columns in stored order as "Name TYPE"; the first column is the key.
