@@ -14,6 +14,7 @@ PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
     libsqlite3-dev sqlite3 libquazip1-qt6-dev python3-openpyxl libshp-dev pxlib-dev libssl-dev
+    libxml2-utils
     xvfb xauth fonts-dejavu-core poppler-utils qt6-translations-l10n
 )
 
