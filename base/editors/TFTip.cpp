@@ -1,4 +1,5 @@
 #include "base/editors/TFTip.h"
+#include "base/arshin/TypeRegisterGroup.h"
 #include "base/grid/ChildHost.h"
 
 #include "base/editors/DBControls.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -62,10 +64,17 @@ TFTip::TFTip(ChildHost &frame, TDM &dm)
     PParams->setObjectName(QStringLiteral("PParams"));
     PParams->setAccessibleName(PParams->title());
     buildParams(PParams);
+    PArshin = new TypeRegisterGroup(dm, frame.prompts(), body);
+    // Leaving one of its fields leaves no current grid, as the panel's fields do.
+    for (QLineEdit *edit : PArshin->findChildren<QLineEdit *>())
+        edit->installEventFilter(this);
 
+    auto *side = new QVBoxLayout;
+    side->addWidget(PParams, 1);
+    side->addWidget(PArshin);
     auto *panes = new QHBoxLayout;
     panes->addWidget(DBTip, 3);
-    panes->addWidget(PParams, 2);
+    panes->addLayout(side, 2);
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator);

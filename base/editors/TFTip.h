@@ -14,6 +14,7 @@ class QGroupBox;
 namespace base {
 
 class DBGrid;
+class TypeRegisterGroup;
 class TDM;
 class TipRules;
 
@@ -26,6 +27,9 @@ public:
 
     DBGrid *DBTip;       ///< ADOTip: "Тип счетчика", "Идентификатор"; a title click sorts
     QGroupBox *PParams;  ///< "Параметры:": one control per further field of the current type
+    /// "ФГИС «Аршин»": the current type's register number, interval and modification, kept
+    /// beside the type and stored field by field
+    TypeRegisterGroup *PArshin;
 
     TipRules &rules() const { return *m_rules; }
 

@@ -31,6 +31,7 @@ QString HelpWindow::pageOfContext(int helpContext)
     case 6: return QStringLiteral("archiv.html");
     case 7: return QStringLiteral("sql.html");
     case 9: return QStringLiteral("sqlshape.html");
+    case 10: return QStringLiteral("arshin.html");
     default: return QStringLiteral("index.html");
     }
 }

@@ -1,6 +1,8 @@
 #include "base/shell/TFExpert.h"
 
 #include "base/shell/BaseStart.h"
+#include "base/arshin/LabForm.h"
+#include "base/archive/TFArchiv.h"
 #include "base/grid/DBGrid.h"
 #include "base/shell/HelpWindow.h"
 #include "base/users/Login.h"
@@ -52,6 +54,7 @@ void TFExpert::FormCreate()
     // now on, whether it is ever opened or not.
     sfDataProt = new SFDataProt(m_registry, this);
     sfDataProt->SFDataProtShow();
+    sfDataArshin = new ArshinLabForm(*this, m_registry, this);
     m_users = std::make_unique<UserStore>(m_registry);
     if (!m_users->ensureDefaultUser())
         m_prompts.error(BaseTitle, QStringLiteral("Учетная запись \"%1\" не записана в реестр: %2")
@@ -73,6 +76,8 @@ void TFExpert::buildActions()
     ARefrech = action("ARefrech", QStringLiteral("Обновить данные"));
     ARefrech->setShortcut(Qt::Key_F5);
     ABackup = action("ABackup", QStringLiteral("Резервная копия базы данных…"));
+    AArshin = action("AArshin", QStringLiteral("Выгрузка в ФГИС «Аршин»…"));
+    AArshin->setEnabled(false); // until the archive browser is there
     ASelectAll = action("ASelectAll", QStringLiteral("Выделить все"));
     AExport = action("AExport", QStringLiteral("Экспорт"));
     ASaveAS = action("ASaveAS", QStringLiteral("Сохранить как"));
@@ -80,6 +85,7 @@ void TFExpert::buildActions()
     APrintView = action("APrintView", QStringLiteral("Предварительный просмотр"));
     APrintPdf = action("APrintPdf", QStringLiteral("Сохранить в PDF"));
     TBItem14 = action("TBItem14", QStringLiteral("Данные для протокола"));
+    TBItemArshin = action("TBItemArshin", QStringLiteral("Данные для ФГИС «Аршин»"));
     TBItem23 = action("TBItem23", QStringLiteral("Пользователи"));
     TBItem6 = action("TBItem6", QStringLiteral("О программе"));
     TBItem22 = action("TBItem22", QStringLiteral("Помощь"));
@@ -92,6 +98,7 @@ void TFExpert::buildActions()
     connect(AReportXl, &QAction::triggered, this, &TFExpert::AReportXlExecute);
     connect(ARefrech, &QAction::triggered, this, &TFExpert::ARefrechExecute);
     connect(ABackup, &QAction::triggered, this, &TFExpert::ABackupExecute);
+    connect(AArshin, &QAction::triggered, this, &TFExpert::AArshinExecute);
     connect(ASelectAll, &QAction::triggered, this, &TFExpert::ASelectAllExecute);
     connect(AExport, &QAction::triggered, this, &TFExpert::AExportTableExecute);
     connect(ASaveAS, &QAction::triggered, this, &TFExpert::ASaveAsExecute);
@@ -99,6 +106,7 @@ void TFExpert::buildActions()
     connect(APrintView, &QAction::triggered, this, &TFExpert::APrintviewExecute);
     connect(APrintPdf, &QAction::triggered, this, &TFExpert::APrintPdfExecute);
     connect(TBItem14, &QAction::triggered, this, &TFExpert::TBItem14Click);
+    connect(TBItemArshin, &QAction::triggered, this, &TFExpert::TBItemArshinClick);
     connect(TBItem23, &QAction::triggered, this, &TFExpert::TBItem23Click);
     connect(TBItem6, &QAction::triggered, this, &TFExpert::TBItem6Click);
     connect(TBItem22, &QAction::triggered, this, &TFExpert::TBItem22Click);
@@ -117,14 +125,14 @@ void TFExpert::buildMenus()
     MWindow = menu("MWindow", QStringLiteral("Окно"));
     connect(MWindow, &QMenu::aboutToShow, this, &TFExpert::fillWindowMenu);
     MData = menu("MData", QStringLiteral("Даные"));
-    MData->addActions({ASelect, AGReportXL, AReportXl, ARefrech});
+    MData->addActions({ASelect, AGReportXL, AReportXl, AArshin, ARefrech});
     MData->addSeparator();
     MData->addAction(ABackup);
     TBActionsTable = menu("TBActionsTable", QStringLiteral("Таблица"));
     TBActionsTable->addActions({ASelectAll, AExport, ASaveAS, APrint, APrintView, APrintPdf});
     TBActionsTable->menuAction()->setEnabled(false); // no grid is current yet
     MSettings = menu("MSettings", QStringLiteral("Настройки"));
-    MSettings->addActions({TBItem14, TBItem23});
+    MSettings->addActions({TBItem14, TBItemArshin, TBItem23});
     MHelp = menu("MHelp", QStringLiteral("Справка"));
     MHelp->addActions({TBItem6, TBItem22});
 
@@ -142,6 +150,9 @@ void TFExpert::addChild(ExpertChild *child)
 {
     m_children << child;
     m_mdi->addSubWindow(child);
+    // The export works on the runs the archive browser shows and has picked.
+    if (qobject_cast<TFArchiv *>(child))
+        AArshin->setEnabled(true);
 }
 
 void TFExpert::setCurrentGrid(DBGrid *grid)

@@ -21,6 +21,8 @@ class RegistryIni;
 
 namespace base {
 
+class ArshinExportDialog;
+class ArshinLabForm;
 class HelpWindow;
 class SFAbout;
 class SFDataProt;
@@ -80,6 +82,8 @@ public:
     void ASelectExecute();
     void AGReportXLExecute();
     void AReportXlExecute();
+    /// "Выгрузка в ФГИС «Аршин»…": the export dialog on the runs chosen in the archive.
+    void AArshinExecute();
     void ARefrechExecute();
     /// A copy of the archive with every saved run, while both programs work, into a new file.
     void ABackupExecute();
@@ -92,6 +96,7 @@ public:
     void APrintviewExecute();
     void APrintPdfExecute();
     void TBItem14Click(); ///< "Данные для протокола"
+    void TBItemArshinClick(); ///< "Данные для ФГИС «Аршин»"
     void TBItem23Click(); ///< "Пользователи"
     void TBItem6Click();  ///< "О программе"
     void TBItem22Click(); ///< "Помощь": the contents
@@ -101,12 +106,15 @@ public:
 
     QAction *ASelect, *AGReportXL, *AReportXl, *ARefrech;
     QAction *ABackup; ///< "Резервная копия базы данных…"
+    QAction *AArshin; ///< "Выгрузка в ФГИС «Аршин»…": on while the archive browser exists
     QAction *ASelectAll, *AExport, *ASaveAS, *APrint, *APrintView;
     QAction *APrintPdf; ///< "Сохранить в PDF": the current grid printed into a PDF file
-    QAction *TBItem14, *TBItem23, *TBItem6, *TBItem22, *AHelpTopic;
+    QAction *TBItem14, *TBItemArshin, *TBItem23, *TBItem6, *TBItem22, *AHelpTopic;
     QMenu *MWindow, *MData, *TBActionsTable, *MSettings, *MHelp;
     QMenu *TBPopupMenu1;
     SFDataProt *sfDataProt;
+    ArshinLabForm *sfDataArshin;
+    ArshinExportDialog *sfArshinExport = nullptr; ///< made with the first export, kept
     SFAbout *sfAbout;
     HelpWindow *helpWindow;
 

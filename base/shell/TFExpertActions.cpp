@@ -2,7 +2,10 @@
 // right-click menu of the grids, the settings, the about box, the help and the window list.
 #include "base/shell/TFExpert.h"
 
+#include "base/archive/TFArchiv.h"
 #include "base/archive/TFSQLShape.h"
+#include "base/arshin/ExportDialog.h"
+#include "base/arshin/LabForm.h"
 #include "base/reports/ArchiveProtocols.h"
 #include "base/shell/BaseStart.h"
 #include "base/grid/DBGrid.h"
@@ -58,6 +61,16 @@ void TFExpert::AReportXlExecute()
     if (!m_dm || m_dm->ADOMeasure->isEmpty() || m_dm->ADOPosition->isEmpty())
         return;
     buildSingleProtocol({m_prompts, *m_dm, *sfDataProt, m_registry});
+}
+
+void TFExpert::AArshinExecute()
+{
+    auto *archive = child<TFArchiv>();
+    if (!m_dm || !archive)
+        return;
+    if (!sfArshinExport)
+        sfArshinExport = new ArshinExportDialog(*this, m_registry, *m_dm, this);
+    sfArshinExport->showModal(ArshinExportDialog::chosenRuns(*archive->DBTest));
 }
 
 void TFExpert::ARefrechExecute()
@@ -174,6 +187,11 @@ void TFExpert::TBItem14Click()
     m_prompts.execDialog(*sfDataProt);
     if (!sfDataProt->SFDataProtClose())
         m_prompts.error(BaseTitle, QStringLiteral("Данные для протокола не сохранены: ") + m_registry.lastError());
+}
+
+void TFExpert::TBItemArshinClick()
+{
+    sfDataArshin->showModal(); // it says itself when its data are not stored
 }
 
 void TFExpert::TBItem23Click()

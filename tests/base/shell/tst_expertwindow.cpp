@@ -90,10 +90,11 @@ void TstExpertWindow::menusAndActionsAreThoseOfTheProgram()
         menus << a->text();
     QCOMPARE(menus, (QStringList{"Окно", "Даные", "Таблица", "Настройки", "Справка"}));
     QCOMPARE(entries(m.MData), (QStringList{"Выбор данных из архива", "Групповой протокол в MSExcel", "Протокол в MSExcel",
-                                            "Обновить данные", "Резервная копия базы данных…"}));
+                                            "Выгрузка в ФГИС «Аршин»…", "Обновить данные",
+                                            "Резервная копия базы данных…"}));
     QCOMPARE(entries(m.TBActionsTable), (QStringList{"Выделить все", "Экспорт", "Сохранить как", "Печать",
                                                      "Предварительный просмотр", "Сохранить в PDF"}));
-    QCOMPARE(entries(m.MSettings), (QStringList{"Данные для протокола", "Пользователи"}));
+    QCOMPARE(entries(m.MSettings), (QStringList{"Данные для протокола", "Данные для ФГИС «Аршин»", "Пользователи"}));
     QCOMPARE(entries(m.MHelp), (QStringList{"О программе", "Помощь"}));
     QCOMPARE(m.TBActionsTable->objectName(), QString("TBActionsTable"));
     QCOMPARE(m.ARefrech->shortcut(), QKeySequence(Qt::Key_F5));
@@ -514,7 +515,7 @@ void TstExpertWindow::aboutBoxAndHelp()
     QCOMPARE(m.helpWindow->browser->documentTitle(), QString("Архив"));
     m.TBItem22->trigger();
     QCOMPARE(m.helpWindow->browser->source().fileName(), QString("index.html"));
-    for (int context : {4, 5, 6, 7, 9})
+    for (int context : {4, 5, 6, 7, 9, 10})
         QVERIFY(QFileInfo::exists(w.dir.filePath("help/" + base::HelpWindow::pageOfContext(context))));
 
     // Without the help folder the user is told where it was looked for.
