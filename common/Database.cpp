@@ -1,6 +1,8 @@
 #include "common/Database.h"
 
 #include "common/SchemaCheck.h"
+#include "common/ServerDatabase.h"
+#include "common/SqlDialect.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -174,6 +176,15 @@ std::optional<QString> reopen(const QString &connectionName)
     db.close();
     if (!db.open())
         return engineMessage(db.lastError());
+    if (dialect::onServer(db)) {
+        QString why = setUpConnection(db);
+        const std::optional<QStringList> found =
+            why.isEmpty() ? ServerDatabase::mismatches(db, &why) : std::optional<QStringList>();
+        if (found && found->isEmpty())
+            return std::nullopt;
+        db.close();
+        return found ? found->first() : why;
+    }
     std::optional<QString> failure = check(db, Pages::Trusted);
     if (failure)
         db.close();
@@ -204,16 +215,34 @@ std::optional<QString> open(const QString &path, const QString &connectionName)
     return failure;
 }
 
+QString setUpConnection(QSqlDatabase &db, bool readOnly)
+{
+    QStringList statements;
+    if (dialect::onServer(db))
+        statements << ServerDatabase::sessionSettings();
+    else
+        statements << QStringLiteral("PRAGMA foreign_keys = ON");
+    if (readOnly)
+        statements << (dialect::onServer(db) ? QStringLiteral("SET default_transaction_read_only = on")
+                                             : QStringLiteral("PRAGMA query_only = ON"));
+    QSqlQuery q(db);
+    for (const QString &statement : std::as_const(statements))
+        if (!q.exec(statement))
+            return engineMessage(q.lastError());
+    return {};
+}
+
 void close(const QString &connectionName)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (db.isValid() && db.isOpen()) {
+        if (db.isValid() && db.isOpen() && !dialect::onServer(db)) {
             // What the write-ahead log holds goes into the file itself, so a copy of the file
             // made after the program closed holds every run.
             QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            db.close();
         }
+        if (db.isValid())
+            db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
 }
@@ -223,7 +252,9 @@ void close(const QString &connectionName)
 WriteTransaction::WriteTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
     QSqlQuery q(m_db);
-    m_active = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // The file takes its write lock at once, so two programs writing wait for each other
+    // instead of failing half-way; the server locks row by row and waits by itself.
+    m_active = q.exec(dialect::onServer(m_db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     if (!m_active)
         m_error = Database::engineMessage(q.lastError());
 }

@@ -25,6 +25,10 @@ std::optional<QString> open(const QString &path, const QString &connectionName);
 /// program's start), so that it sees what other programs wrote. Why not, as `open` says it;
 /// the connection is closed then.
 std::optional<QString> reopen(const QString &connectionName);
+/// What every connection of the programs needs once open, on either engine: cascading
+/// deletes on the file; on the server the lock wait of the file. With `readOnly` the
+/// connection refuses any write. Empty on success, else the engine's message.
+QString setUpConnection(QSqlDatabase &db, bool readOnly = false);
 /// Closes and removes the named connection.
 void close(const QString &connectionName);
 

@@ -5,6 +5,9 @@
 // real name, whatever happens to the init command.
 #include "common/DatabaseInit.h"
 
+#include "common/ServerDatabase.h"
+#include "common/SqlDialect.h"
+
 #include "common/DemoData.h"
 
 #include <QDateTime>
@@ -303,15 +306,16 @@ QString insertRow(QSqlDatabase &db, const QString &table, const Fields &fields, 
         marks << QStringLiteral("?");
     }
     QSqlQuery query(db);
-    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))))
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    if (!query.prepare(rowId ? dialect::returningKey(db, insert) : insert))
         return QStringLiteral("Cannot insert into %1: %2").arg(table, query.lastError().text());
     for (const auto &field : fields)
-        query.addBindValue(field.second);
+        query.addBindValue(dialect::bindable(field.second));
     if (!query.exec())
         return QStringLiteral("Cannot insert into %1: %2").arg(table, query.lastError().text());
     if (rowId)
-        *rowId = query.lastInsertId().toLongLong();
+        *rowId = dialect::onServer(db) ? (query.next() ? query.value(0).toLongLong() : 0) : query.lastInsertId().toLongLong();
     return {};
 }
 
@@ -395,6 +399,35 @@ QString createDatabase(const QString &path, bool demo)
     }
     temporary.keep();
     return {};
+}
+
+QString createServerDatabase(const ServerAddress &address, bool demo)
+{
+    const QString connection = QStringLiteral("tk710-db-init-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (const std::optional<QString> failure = ServerDatabase::connect(address, connection))
+        return *failure;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        if (const QStringList present = ServerDatabase::presentTables(db); !present.isEmpty()) {
+            error = QStringLiteral("The database %1 already has the archive's tables (%2); nothing was changed")
+                        .arg(address.displayText(), present.join(QLatin1String(", ")));
+        } else {
+            // One transaction: the server makes tables transactionally, so a failure leaves
+            // the database as empty as it was.
+            error = exec(db, QStringLiteral("BEGIN"));
+            if (error.isEmpty()) {
+                error = fillInOneTransaction(db, dialect::forServer(schemaStatements() + registerStatements()), demo);
+                if (error.isEmpty())
+                    error = exec(db, QStringLiteral("COMMIT"));
+                if (!error.isEmpty())
+                    exec(db, QStringLiteral("ROLLBACK"));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return error;
 }
 
 } // namespace DatabaseInit

@@ -10,6 +10,7 @@
 #include <utility>
 
 class QSqlDatabase;
+struct ServerAddress;
 
 namespace DatabaseInit {
 
@@ -22,6 +23,11 @@ namespace DatabaseInit {
 /// files that interrupted inits left in the folder go when they are ten minutes old.
 /// Returns an empty string on success, else a message for the operator of the tool.
 QString createDatabase(const QString &path, bool demo);
+
+/// Makes the archive's tables, the stand and manual-mode rows and, with demo, the demo data in
+/// the server's database at `address`, in one transaction. Refuses a database that has any of
+/// the tables already. Empty on success, else a message for the operator of the tool.
+QString createServerDatabase(const ServerAddress &address, bool demo);
 
 /// The statements of the schema script, in order, without comments and without the ';'.
 QStringList schemaStatements();

@@ -1,6 +1,8 @@
 #include "common/ProgramSession.h"
 
 #include "common/Database.h"
+#include "common/RegistryIni.h"
+#include "common/ServerDatabase.h"
 
 #include <QDir>
 
@@ -20,9 +22,12 @@ bool ProgramSession::enterSingleInstance(Prompts &prompts, const QString &captio
     return ::enterSingleInstance(m_guard, prompts, caption);
 }
 
-std::optional<QString> ProgramSession::openDatabase()
+std::optional<QString> ProgramSession::openDatabase(const RegistryIni &registry)
 {
-    auto failure = Database::open(QDir::current().filePath(Database::FileName), m_connection);
+    const ServerAddress server = ServerAddress::load(registry);
+    auto failure = server.isSet() ? ServerDatabase::open(server, m_connection)
+                                  : Database::open(QDir::current().filePath(Database::FileName), m_connection);
+    m_server = server.isSet() ? server.displayText() : QString();
     m_databaseOpen = !failure;
     return failure;
 }

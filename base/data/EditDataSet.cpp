@@ -1,6 +1,7 @@
 #include "base/data/EditDataSet.h"
 
 #include "common/Database.h"
+#include "common/SqlDialect.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
@@ -504,7 +505,7 @@ bool EditDataSet::write(QVariant *key)
         if (!q.prepare(sql))
             return fail(Database::engineMessage(q.lastError()));
         for (const QVariant &v : std::as_const(bound))
-            q.addBindValue(v);
+            q.addBindValue(dialect::bindable(v));
         if (!q.exec())
             return fail(Database::engineMessage(q.lastError()));
         *key = q.lastInsertId();
@@ -522,7 +523,7 @@ bool EditDataSet::write(QVariant *key)
     if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(m_table, names.join(QStringLiteral(", ")), keyField())))
         return fail(Database::engineMessage(q.lastError()));
     for (const QVariant &v : std::as_const(bound))
-        q.addBindValue(v);
+        q.addBindValue(dialect::bindable(v));
     q.addBindValue(*key);
     if (!q.exec())
         return fail(Database::engineMessage(q.lastError()));

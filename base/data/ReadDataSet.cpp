@@ -1,6 +1,7 @@
 #include "base/data/ReadDataSet.h"
 
 #include "common/Database.h"
+#include "common/SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -165,7 +166,7 @@ QString ReadDataSet::statement(bool ordered) const
 void ReadDataSet::bindValues(QSqlQuery &q) const
 {
     for (const QVariant &v : std::as_const(m_values))
-        q.addBindValue(v);
+        q.addBindValue(dialect::bindable(v));
     if (m_master)
         q.addBindValue(m_master->currentValue(m_masterField));
 }

@@ -118,8 +118,8 @@ QString TDM::openReadConnections()
         if (!reader.open())
             return Database::engineMessage(reader.lastError());
         // It only ever reads; the list's deletes go through the program's connection.
-        if (QSqlQuery q(reader); !q.exec(QStringLiteral("PRAGMA query_only = ON")))
-            return Database::engineMessage(q.lastError());
+        if (QString error = Database::setUpConnection(reader, true); !error.isEmpty())
+            return error;
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "base/data/TDM.h"
 #include "common/Database.h"
 #include "common/Prompts.h"
+#include "common/SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -83,7 +84,7 @@ bool TestRules::anyRow(const QString &sql, const QVariantList &values)
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);
     for (const QVariant &v : values)
-        q.addBindValue(v);
+        q.addBindValue(dialect::bindable(v));
     ok = ok && q.exec();
     if (!ok) {
         showError(Database::engineMessage(q.lastError()));

@@ -5,6 +5,7 @@
 #include "base/data/TDM.h"
 #include "common/Database.h"
 #include "common/Prompts.h"
+#include "common/SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -117,7 +118,7 @@ std::optional<bool> TipRules::pairTaken(const QString &tip, const QString &ident
     bool ok = q.prepare(QStringLiteral("SELECT PIndex, PTip, PIdentificator FROM TTip WHERE ") +
                         conditions.join(QStringLiteral(" AND ")));
     for (const QVariant &v : std::as_const(values))
-        q.addBindValue(v);
+        q.addBindValue(dialect::bindable(v));
     ok = ok && q.exec();
     const QString foldedTip = foldedCase(tip), foldedIdentificator = foldedCase(identificator);
     while (ok && q.next())

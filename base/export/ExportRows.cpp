@@ -255,9 +255,11 @@ ExportConnection::~ExportConnection()
 
 QString ExportConnection::open()
 {
-    if (m_db.isOpen() || m_db.open())
+    if (m_db.isOpen())
         return {};
-    return Database::engineMessage(m_db.lastError());
+    if (!m_db.open())
+        return Database::engineMessage(m_db.lastError());
+    return Database::setUpConnection(m_db);
 }
 
 ExportRows::~ExportRows()

@@ -60,7 +60,7 @@ std::unique_ptr<BaseSession> startBase(Prompts &prompts, int *exitCode)
         prompts.warning(BaseTitle, problem);
     session->m_mainWindow = std::make_unique<TFExpert>(prompts, *session->m_registry);
     TFExpert &main = *session->m_mainWindow;
-    if (const auto failure = session->m_program.openDatabase()) {
+    if (const auto failure = session->m_program.openDatabase(*session->m_registry)) {
         // The database layer's own words, so the user sees which file and why.
         prompts.error(BaseTitle, *failure);
         return nullptr;
@@ -72,6 +72,8 @@ std::unique_ptr<BaseSession> startBase(Prompts &prompts, int *exitCode)
         return nullptr;
     }
     main.setDataModule(&dm);
+    if (const QString server = session->m_program.serverText(); !server.isEmpty())
+        main.setWindowTitle(main.windowTitle() + QStringLiteral(" — ") + server);
 
     // In this order: the query builder's dialog, the types editor, the
     // login and user forms, the tests editor, the archive and the query result.

@@ -4,7 +4,7 @@
 
 #include "bench/data/RunVerdicts.h"
 #include "common/Database.h"
-#include "common/EngineStatement.h"
+#include "common/RowWriter.h"
 #include "common/UTools.h"
 #include "common/Verdict.h"
 
@@ -35,15 +35,12 @@ const char *const ResultColumns[] = {"PSecIndex",   "PPointNumber", "PPersentU",
                                      "PMeasureMax", "PMeasureMin",  "PInverseTok", "PCountMeasure"};
 
 template <std::size_t N>
-QString insertStatement(const char *table, const char *const (&columns)[N])
+QStringList columnList(const char *const (&columns)[N])
 {
-    QStringList names, marks;
-    for (const char *c : columns) {
+    QStringList names;
+    for (const char *c : columns)
         names << QString::fromLatin1(c);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(QString::fromLatin1(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    return names;
 }
 
 /// The TPositionCH row of one meter, column by column as PositionColumns lists them.
@@ -59,7 +56,7 @@ struct PositionRow
 };
 
 /// Never empty: an empty text would read as "saved".
-QString failure(const EngineStatement &q)
+QString failure(const RowWriter &q)
 {
     return q.error();
 }
@@ -112,23 +109,23 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
     WriteTransaction transaction(db);
     if (!transaction.isActive())
         return transaction.error();
-    // Straight on the engine: tens of thousands of rows through Qt's binding cost several
+    // Tens of thousands of rows: through Qt's binding one by one they would cost several
     // times what the engine needs to store them.
-    EngineStatement measure(db), position(db), result(db);
-    if (!measure.prepare(QStringLiteral("INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES (?, ?, ?)")))
-        return failure(measure);
-    if (!position.prepare(insertStatement("TPositionCH", PositionColumns)))
-        return failure(position);
-    if (!result.prepare(insertStatement("TResult", ResultColumns)))
-        return failure(result);
+    RowWriter measure(db, QStringLiteral("TMeasure"), {QStringLiteral("PDate"), QStringLiteral("PPointerTip"),
+                                                        QStringLiteral("PPointerTest")});
+    RowWriter position(db, QStringLiteral("TPositionCH"), columnList(PositionColumns));
+    RowWriter result(db, QStringLiteral("TResult"), columnList(ResultColumns));
+    for (RowWriter *w : {&measure, &position, &result})
+        if (!w->prepare())
+            return failure(*w);
 
     const QString when = Database::dateTimeText(run.when);
     QHash<qint64, QVariant> runOfType; // TMeasure.PIndex by meter type
     for (const ArchiveStand &stand : run.stands) {
         if (!runOfType.contains(stand.tipIndex)) {
-            if (!measure.exec({when, stand.tipIndex, run.testIndex}))
+            if (!measure.insert({when, stand.tipIndex, run.testIndex}))
                 return failure(measure);
-            runOfType.insert(stand.tipIndex, measure.lastInsertId());
+            runOfType.insert(stand.tipIndex, measure.key());
         }
         const QVariant measureKey = runOfType.value(stand.tipIndex);
 
@@ -188,11 +185,11 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
             QVariantList values;
             for (const char *c : PositionColumns)
                 values << row.values.value(QString::fromLatin1(c));
-            if (!position.exec(values))
+            if (!position.insert(values))
                 return failure(position);
             // A meter without a reading at a point that was carried out keeps a row without a
             // mean: it failed the point, and the protocols say so.
-            const QVariant positionKey = position.lastInsertId();
+            const QVariant positionKey = position.key();
             const QVariant none(QMetaType::fromType<double>());
             for (const ArchivePoint &pt : run.points) {
                 if (pt.mode != ErrorPoint || !carriedOut(pt.number))
@@ -203,11 +200,13 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
                 resultRow[ResultKey] = positionKey;
                 resultRow[ResultMean] = mean ? QVariant(stored(*mean)) : none;
                 resultRow[ResultDeviation] = mean ? QVariant(stored(r.Deviation[std::size_t(meter.position)])) : none;
-                if (!result.exec(resultRow))
+                if (!result.append(resultRow))
                     return failure(result);
             }
         }
     }
+    if (!result.flush())
+        return failure(result);
     if (!transaction.commit())
         return transaction.error();
     return {};

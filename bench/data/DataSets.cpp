@@ -2,6 +2,7 @@
 
 #include "common/Database.h"
 #include "common/UTools.h"
+#include "common/SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -69,7 +70,7 @@ QString QueryDataSet::open(const QString &statement, const QVariantList &values)
     QSqlQuery query(m_db);
     bool ok = query.prepare(statement);
     for (const QVariant &v : values)
-        query.addBindValue(v);
+        query.addBindValue(dialect::bindable(v));
     ok = ok && query.exec();
     if (!ok) {
         const QString message = Database::engineMessage(query.lastError());

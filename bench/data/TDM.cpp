@@ -239,8 +239,8 @@ QString TDM::Reconnect()
     if (!db.open())
         return Database::engineMessage(db.lastError());
     // Cascading deletes of the archive are a setting of each connection.
-    if (QSqlQuery q(db); !q.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
-        return Database::engineMessage(q.lastError());
+    if (QString error = Database::setUpConnection(db); !error.isEmpty())
+        return error;
 
     for (int i = 0; i < lists.size(); ++i)
         if (listOpen[i])

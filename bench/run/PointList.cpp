@@ -7,6 +7,7 @@
 #include "common/Database.h"
 #include "common/Prompts.h"
 #include "common/UTools.h"
+#include "common/SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,7 +57,7 @@ bool run(QSqlQuery &query, const QString &statement, const QVariantList &values,
         return false;
     }
     for (const QVariant &v : values)
-        query.addBindValue(v);
+        query.addBindValue(dialect::bindable(v));
     if (!query.exec()) {
         error = Database::engineMessage(query.lastError());
         return false;

@@ -83,7 +83,8 @@ std::unique_ptr<ControllerSession> startController(Prompts &prompts, int *exitCo
     const auto lostData = [&prompts](const QString &failure) {
         prompts.message(Prompts::Icon::Error, ControllerTitle, QStringLiteral("You have lost data due to ") + failure);
     };
-    if (const auto failure = session->m_program.openDatabase()) {
+    session->m_registry = RegistryIni::open();
+    if (const auto failure = session->m_program.openDatabase(*session->m_registry)) {
         lostData(*failure);
         return nullptr;
     }
@@ -94,7 +95,6 @@ std::unique_ptr<ControllerSession> startController(Prompts &prompts, int *exitCo
     }
 
     session->m_scheduler = makeQtScheduler();
-    session->m_registry = RegistryIni::open();
     if (const QString problem = session->m_registry->problem(); !problem.isEmpty())
         prompts.warning(ControllerTitle, problem);
     session->m_simulator = std::make_unique<sim::BenchSimulator>(*session->m_scheduler);
@@ -110,6 +110,8 @@ std::unique_ptr<ControllerSession> startController(Prompts &prompts, int *exitCo
         MainDeps{scheduler, prompts, *session->m_registry, *session->m_dm, lineFactory, furtherPorts(*session->m_registry)});
     session->m_dataReport = std::make_unique<TFdataReport>(*session->m_registry, session->m_mainWindow.get());
     session->m_mainWindow->setDataReport(session->m_dataReport.get());
+    if (const QString server = session->m_program.serverText(); !server.isEmpty())
+        session->m_mainWindow->setWindowTitle(ControllerTitle + QStringLiteral(" — ") + server);
     *exitCode = 0;
     return session;
 }

@@ -1,0 +1,32 @@
+// The two engines the archive can live on — the SQLite file of one bench, a PostgreSQL
+// server shared by a lab — and where their SQL differs, in one place: the schema's types, the
+// key a new row was given, and what only the file has (pragmas, its own C interface).
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace dialect {
+
+enum class Engine { File, Server };
+
+Engine engineOf(const QSqlDatabase &db);
+inline bool onServer(const QSqlDatabase &db) { return engineOf(db) == Engine::Server; }
+
+/// The schema script's statements (SQLite) as the server takes them: the same tables, columns,
+/// keys, cascades and indexes. Keys count by an identity column; DOUBLE is DOUBLE PRECISION;
+/// TINYINT and BOOLEAN are SMALLINT holding the same codes and 0/1 as in the file; DATETIME
+/// stays the text of one fixed form, so dates compare and sort as they do in the file.
+QStringList forServer(const QStringList &statements);
+
+/// A value as both engines store it: a flag as 0 or 1 (the schema's BOOLEAN columns hold
+/// numbers on the server too), a text of UTF-8 bytes as text; everything else as it is.
+QVariant bindable(const QVariant &value);
+
+/// `insert` (an INSERT statement) made to give back the new row's PIndex as its one result
+/// row on the server; unchanged for the file, where the engine tells the last key.
+QString returningKey(const QSqlDatabase &db, const QString &insert);
+
+} // namespace dialect
