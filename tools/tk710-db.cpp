@@ -3,17 +3,21 @@
 // archive), copies one safely while the programs run, and checks one.
 //
 //   tk710-db init FILE [--demo]
+//   tk710-db init --server URL [--demo]
 //   tk710-db backup SOURCE DEST
-//   tk710-db check FILE
+//   tk710-db check FILE|URL
+//   tk710-db migrate FILE URL
 //   tk710-db arshin FILE --from DATE --to DATE --out FOLDER [--type 1|2] [--only-new]
 //
 // Exit codes: 0 done (check: the file is sound), 1 refused, failed or problems found (on
 // stderr), 2 wrong arguments (usage on stderr).
 #include "arshin/ArshinExport.h"
+#include "common/ArchiveMigration.h"
 #include "common/Database.h"
 #include "common/DatabaseBackup.h"
 #include "common/DatabaseInit.h"
 #include "common/RegistryIni.h"
+#include "common/ServerDatabase.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -32,12 +36,18 @@ const char kUsage[] =
     "  Makes a new database file FILE for the bench controller and the database program:\n"
     "  all tables, ten stand rows and the manual-mode row. An existing FILE is never touched.\n"
     "  --demo  also adds demo meter types and one standard test per accuracy class.\n"
+    "       tk710-db init --server URL [--demo]\n"
+    "  Makes the archive's tables in the empty database of a PostgreSQL server, URL as\n"
+    "  postgresql://USER@HOST:PORT/DATABASE (the password from ~/.pgpass).\n"
     "       tk710-db backup SOURCE DEST\n"
     "  Copies the database SOURCE into the new file DEST with every saved run, also while the\n"
     "  programs are working with it. An existing DEST is never replaced.\n"
-    "       tk710-db check FILE\n"
-    "  Checks the file's structure, its tables and columns against those of the programs, and\n"
-    "  the links between its tables; names everything that is wrong.\n"
+    "       tk710-db check FILE|URL\n"
+    "  Checks the file's (or the server's) structure, its tables and columns against those of\n"
+    "  the programs, and the links between its tables; names everything that is wrong.\n"
+    "       tk710-db migrate FILE URL\n"
+    "  Copies a bench's archive file to the server in one transaction: types, tests, runs with\n"
+    "  their meters and results, under the server's keys. A file moved once is not moved again.\n"
     "       tk710-db arshin FILE --from DATE --to DATE --out FOLDER [--type 1|2] [--only-new]\n"
     "  Writes the verification results of the runs saved from DATE to DATE (both included,\n"
     "  YYYY-MM-DD) into import files of the state register in FOLDER, with the lab's data of\n"
@@ -48,6 +58,16 @@ void printError(const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fputs("\n", stderr);
+}
+
+void printLine(const QString &text)
+{
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+}
+
+bool isServerUrl(const QString &text)
+{
+    return text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
 }
 
 QDate parseDate(const QString &text)
@@ -132,6 +152,46 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (args.size() == 3 && args[0] == QLatin1String("backup") && isServerUrl(args[1])) {
+        printError(QStringLiteral("Архив на сервере копируется средствами самого сервера, например:\n"
+                                  "  pg_dump --format=custom --file=\"TK710 2026-12-13.dump\" \"%1\"\n"
+                                  "и восстанавливается командой pg_restore в пустую базу данных. "
+                                  "Резервные копии сервера настраивает его администратор.")
+                       .arg(args[1]));
+        return kExitFailed;
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("migrate")) {
+        QString error;
+        const std::optional<ServerAddress> server = ServerAddress::parse(args[2], &error);
+        if (!server) {
+            printError(error);
+            return kExitUsage;
+        }
+        const ArchiveMigration::Result result = ArchiveMigration::migrate(args[1], *server);
+        if (!result.error.isEmpty()) {
+            printError(result.error);
+            return kExitFailed;
+        }
+        printLine(result.text());
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("check") && isServerUrl(args[1])) {
+        QString error;
+        const std::optional<ServerAddress> server = ServerAddress::parse(args[1], &error);
+        if (!server) {
+            printError(error);
+            return kExitUsage;
+        }
+        QStringList problems, report;
+        const bool sound = ServerDatabase::check(*server, &problems, &report);
+        for (const QString &line : std::as_const(report))
+            printLine(line);
+        for (const QString &problem : std::as_const(problems))
+            printError(problem);
+        if (sound)
+            printLine(QStringLiteral("Ошибок не найдено."));
+        return sound ? 0 : kExitFailed;
+    }
     if (args.size() == 3 && args[0] == QLatin1String("backup")) {
         const QString error = DatabaseBackup::backup(args[1], args[2]);
         if (!error.isEmpty()) {
@@ -152,21 +212,37 @@ int main(int argc, char *argv[])
         return read && problems.isEmpty() ? 0 : kExitFailed;
     }
 
-    QString file;
+    QString file, server;
     bool demo = false;
     bool valid = !args.isEmpty() && args[0] == QLatin1String("init");
     for (qsizetype i = 1; valid && i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("--demo") && !demo)
             demo = true;
+        else if (arg == QLatin1String("--server") && server.isEmpty() && i + 1 < args.size())
+            server = args[++i];
         else if (!arg.startsWith(QLatin1Char('-')) && file.isEmpty() && !arg.isEmpty())
             file = arg;
         else
             valid = false;
     }
-    if (!valid || file.isEmpty()) {
+    if (!valid || file.isEmpty() == server.isEmpty()) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
+    }
+    if (!server.isEmpty()) {
+        QString error;
+        const std::optional<ServerAddress> address = ServerAddress::parse(server, &error);
+        if (!address) {
+            printError(error);
+            return kExitUsage;
+        }
+        error = DatabaseInit::createServerDatabase(*address, demo);
+        if (!error.isEmpty()) {
+            printError(error);
+            return kExitFailed;
+        }
+        return 0;
     }
 
     const QString error = DatabaseInit::createDatabase(file, demo);
