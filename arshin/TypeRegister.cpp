@@ -102,8 +102,10 @@ QString write(QSqlDatabase &db, qint64 tip, const TypeRegister &data)
         query.prepare(QStringLiteral("DELETE FROM TTipArshin WHERE PPointerTip = ?"));
         query.addBindValue(tip);
     } else {
-        query.prepare(QStringLiteral("INSERT OR REPLACE INTO TTipArshin (PPointerTip, PRegNumber, PInterval, PModification) "
-                                     "VALUES (?, ?, ?, ?)"));
+        query.prepare(QStringLiteral("INSERT INTO TTipArshin (PPointerTip, PRegNumber, PInterval, PModification) "
+                                     "VALUES (?, ?, ?, ?) ON CONFLICT (PPointerTip) DO UPDATE SET "
+                                     "PRegNumber = excluded.PRegNumber, PInterval = excluded.PInterval, "
+                                     "PModification = excluded.PModification"));
         query.addBindValue(tip);
         query.addBindValue(data.registerNumber.trimmed());
         query.addBindValue(data.intervalYears > 0 ? QVariant(data.intervalYears) : QVariant());

@@ -315,7 +315,7 @@ QString insertRow(QSqlDatabase &db, const QString &table, const Fields &fields, 
     if (!query.exec())
         return QStringLiteral("Cannot insert into %1: %2").arg(table, query.lastError().text());
     if (rowId)
-        *rowId = dialect::onServer(db) ? (query.next() ? query.value(0).toLongLong() : 0) : query.lastInsertId().toLongLong();
+        *rowId = dialect::insertedKey(query).toLongLong();
     return {};
 }
 

@@ -62,9 +62,9 @@ bool RowWriter::insert(const QVariantList &values)
         return fail(Database::engineMessage(q.lastError()));
     for (const QVariant &v : values)
         q.addBindValue(forServer(v));
-    if (!q.exec() || !q.next())
+    if (!q.exec())
         return fail(Database::engineMessage(q.lastError()));
-    m_key = q.value(0).toLongLong();
+    m_key = dialect::insertedKey(q).toLongLong();
     return true;
 }
 

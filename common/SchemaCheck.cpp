@@ -76,11 +76,13 @@ QList<Table> readSchema()
         QString failure;
         for (const QString &name : DatabaseInit::tableNames()) {
             const std::optional<QStringList> columns = created ? columnsOf(db, name, &failure) : std::nullopt;
-            if (!columns || columns->isEmpty()) {
+            const std::optional<QStringList> types =
+                created ? column(db, "SELECT type FROM pragma_table_info(?1)", name, &failure) : std::nullopt;
+            if (!columns || columns->isEmpty() || !types) {
                 tables.clear();
                 break;
             }
-            tables.append({name, *columns});
+            tables.append({name, *columns, *types});
         }
     }
     sqlite3_close(db);
@@ -102,6 +104,8 @@ QHash<QString, qsizetype> positions(const QStringList &names)
 // engine puts an added column), and this one never needs to know them: columns after the
 // schema's last one are left alone. A column of unknown purpose among the program's own is
 // refused.
+} // namespace
+
 void compareColumns(const Table &want, const QStringList &have, QStringList *out)
 {
     const QHash<QString, qsizetype> wanted = positions(want.columns);
@@ -134,7 +138,13 @@ void compareColumns(const Table &want, const QStringList &have, QStringList *out
                         .arg(want.name, have.at(i));
 }
 
-} // namespace
+const Table *expectedTable(const QString &name)
+{
+    for (const Table &table : expectedTables())
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    return nullptr;
+}
 
 const QList<Table> &expectedTables()
 {

@@ -19,8 +19,15 @@ struct Table
 {
     QString name;
     QStringList columns; ///< in stored order
+    QStringList types;   ///< each column's declared type ("BOOLEAN", "VARCHAR(15)"), as the schema says
 };
 const QList<Table> &expectedTables();
+/// The table of that name (letter case aside), or nothing.
+const Table *expectedTable(const QString &name);
+
+/// One table's stored columns `have` against the schema's: a sentence a mismatch into `out`
+/// (a missing column, columns out of order, a foreign column among the program's own).
+void compareColumns(const Table &want, const QStringList &have, QStringList *out);
 
 /// The file's tables and columns against the schema: one sentence in Russian a mismatch
 /// ("В таблице TPositionCH нет столбца PTotal"), all of them; empty when the file matches.

@@ -68,17 +68,10 @@ std::optional<QStringList> mismatches(const QSqlDatabase &db, QString *failure)
     for (const SchemaCheck::Table &table : SchemaCheck::expectedTables()) {
         const auto it = present.constFind(table.name.toLower());
         if (it == present.constEnd()) {
-            found << QStringLiteral("Нет таблицы %1").arg(table.name);
+            found << QStringLiteral("В базе данных нет таблицы %1").arg(table.name);
             continue;
         }
-        for (qsizetype i = 0; i < table.columns.size(); ++i) {
-            if (i >= it->size() || it->at(i) != table.columns[i].toLower()) {
-                found << (it->contains(table.columns[i].toLower())
-                              ? QStringLiteral("В таблице %1 столбец %2 не на своем месте").arg(table.name, table.columns[i])
-                              : QStringLiteral("В таблице %1 нет столбца %2").arg(table.name, table.columns[i]));
-                break;
-            }
-        }
+        SchemaCheck::compareColumns(table, *it, &found);
     }
     return found;
 }

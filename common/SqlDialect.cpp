@@ -1,5 +1,9 @@
 #include "common/SqlDialect.h"
 
+#include "common/DatabaseInit.h"
+#include "common/SchemaCheck.h"
+
+#include <QHash>
 #include <QRegularExpression>
 
 namespace dialect {
@@ -32,18 +36,51 @@ QStringList forServer(const QStringList &statements)
     return server;
 }
 
+QString tableName(const QSqlDatabase &db, const QString &name)
+{
+    return onServer(db) ? name.toLower() : name;
+}
+
+QString columnName(const QString &stored)
+{
+    static const QHash<QString, QString> spelling = [] {
+        QHash<QString, QString> names;
+        for (const SchemaCheck::Table &table : SchemaCheck::expectedTables())
+            for (const QString &column : table.columns)
+                names.insert(column.toLower(), column);
+        // The state register's tables: their column lines start with the name.
+        static const QRegularExpression line(QStringLiteral("^\\s*(P\\w+)\\s"), QRegularExpression::MultilineOption);
+        for (const QString &statement : DatabaseInit::registerStatements())
+            for (const QRegularExpressionMatch &m : line.globalMatch(statement))
+                names.insert(m.captured(1).toLower(), m.captured(1));
+        return names;
+    }();
+    return spelling.value(stored.toLower(), stored);
+}
+
 QVariant bindable(const QVariant &value)
 {
+    // A NULL read from one engine keeps its column's type; the server's driver would write
+    // that type's zero for it.
+    if (value.isNull())
+        return QVariant();
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(value.toBool() ? 1 : 0);
+    case QMetaType::Bool: return QVariant(value.toBool() ? 1 : 0);
     case QMetaType::QByteArray: return QVariant(QString::fromUtf8(value.toByteArray()));
     default: return value;
     }
 }
 
-QString returningKey(const QSqlDatabase &db, const QString &insert)
+QString returningKey(const QSqlDatabase &db, const QString &insert, const QString &keyField)
 {
-    return onServer(db) ? insert + QStringLiteral(" RETURNING PIndex") : insert;
+    return onServer(db) ? insert + QStringLiteral(" RETURNING ") + keyField : insert;
+}
+
+QVariant insertedKey(QSqlQuery &query)
+{
+    if (query.isSelect()) // the server's RETURNING row
+        return query.next() ? query.value(0) : QVariant();
+    return query.lastInsertId();
 }
 
 } // namespace dialect

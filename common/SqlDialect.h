@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,12 +22,22 @@ inline bool onServer(const QSqlDatabase &db) { return engineOf(db) == Engine::Se
 /// stays the text of one fixed form, so dates compare and sort as they do in the file.
 QStringList forServer(const QStringList &statements);
 
+/// A table's name as Qt's table models must be given it: the server keeps the schema's names
+/// in lower case, and the models quote the name they are given.
+QString tableName(const QSqlDatabase &db, const QString &name);
+
+/// A column's name as the schema spells it ("pindex" from the server -> "PIndex"); a name the
+/// schema does not know (an alias of a query) stays as it is.
+QString columnName(const QString &stored);
+
 /// A value as both engines store it: a flag as 0 or 1 (the schema's BOOLEAN columns hold
 /// numbers on the server too), a text of UTF-8 bytes as text; everything else as it is.
 QVariant bindable(const QVariant &value);
 
-/// `insert` (an INSERT statement) made to give back the new row's PIndex as its one result
-/// row on the server; unchanged for the file, where the engine tells the last key.
-QString returningKey(const QSqlDatabase &db, const QString &insert);
+/// `insert` (an INSERT statement) made to give back the new row's key (`keyField`) as its one
+/// result row on the server; unchanged for the file, where the engine tells the last key.
+QString returningKey(const QSqlDatabase &db, const QString &insert, const QString &keyField = QStringLiteral("PIndex"));
+/// The key the row inserted by `query` (run with returningKey's statement) was given.
+QVariant insertedKey(QSqlQuery &query);
 
 } // namespace dialect

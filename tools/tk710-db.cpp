@@ -7,7 +7,7 @@
 //   tk710-db backup SOURCE DEST
 //   tk710-db check FILE|URL
 //   tk710-db migrate FILE URL
-//   tk710-db arshin FILE --from DATE --to DATE --out FOLDER [--type 1|2] [--only-new]
+//   tk710-db arshin FILE|URL --from DATE --to DATE --out FOLDER [--type 1|2] [--only-new]
 //
 // Exit codes: 0 done (check: the file is sound), 1 refused, failed or problems found (on
 // stderr), 2 wrong arguments (usage on stderr).
@@ -48,7 +48,7 @@ const char kUsage[] =
     "       tk710-db migrate FILE URL\n"
     "  Copies a bench's archive file to the server in one transaction: types, tests, runs with\n"
     "  their meters and results, under the server's keys. A file moved once is not moved again.\n"
-    "       tk710-db arshin FILE --from DATE --to DATE --out FOLDER [--type 1|2] [--only-new]\n"
+    "       tk710-db arshin FILE|URL --from DATE --to DATE --out FOLDER [--type 1|2] [--only-new]\n"
     "  Writes the verification results of the runs saved from DATE to DATE (both included,\n"
     "  YYYY-MM-DD) into import files of the state register in FOLDER, with the lab's data of\n"
     "  the database program's form. --type 1 primary (default), 2 periodic verification;\n"
@@ -122,7 +122,15 @@ int exportToRegister(const QStringList &args)
     }
 
     const QString connection = QStringLiteral("tk710-db-arshin");
-    if (const std::optional<QString> error = Database::open(file, connection)) {
+    std::optional<QString> error;
+    if (isServerUrl(file)) {
+        QString why;
+        const std::optional<ServerAddress> server = ServerAddress::parse(file, &why);
+        error = server ? ServerDatabase::open(*server, connection) : std::optional<QString>(why);
+    } else {
+        error = Database::open(file, connection);
+    }
+    if (error) {
         printError(*error);
         return kExitFailed;
     }

@@ -1,6 +1,7 @@
 #include "base/data/EditDataSet.h"
 
 #include "common/Database.h"
+#include "common/SchemaCheck.h"
 #include "common/SqlDialect.h"
 
 #include <QAbstractTableModel>
@@ -257,6 +258,24 @@ bool EditDataSet::setSort(const QString &sort)
 
 bool EditDataSet::readFields()
 {
+    if (dialect::onServer(m_db)) {
+        // The server keeps the file's flags and dates under its own types; what a column is
+        // comes from the schema both are made from (the server's tables were checked
+        // against it when the program connected).
+        const SchemaCheck::Table *table = SchemaCheck::expectedTable(m_table);
+        if (!table) {
+            setErrorText(QStringLiteral("no such table: %1").arg(m_table));
+            return false;
+        }
+        m_fields = table->columns;
+        m_kinds.clear();
+        m_widths.clear();
+        for (const QString &type : table->types) {
+            m_kinds << kindOfDeclaredType(type);
+            m_widths << (m_kinds.last() == Kind::Text ? declaredWidth(type) : 0);
+        }
+        return true;
+    }
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(m_table))) {
         setErrorText(Database::engineMessage(q.lastError()));
@@ -502,13 +521,13 @@ bool EditDataSet::write(QVariant *key)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(m_table, names.join(QStringLiteral(", ")),
                                            QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-        if (!q.prepare(sql))
+        if (!q.prepare(dialect::returningKey(m_db, sql, keyField())))
             return fail(Database::engineMessage(q.lastError()));
         for (const QVariant &v : std::as_const(bound))
             q.addBindValue(dialect::bindable(v));
         if (!q.exec())
             return fail(Database::engineMessage(q.lastError()));
-        *key = q.lastInsertId();
+        *key = dialect::insertedKey(q);
         return true;
     }
     // Only what was changed is written: fields another program wrote meanwhile stay its own.

@@ -29,7 +29,7 @@ public:
             if (isFlag(index.column()))
                 return {};
             const QVariant v = QSqlQueryModel::data(index, Qt::DisplayRole);
-            return displayText(v, m_ds.isDateTimeField(record().fieldName(index.column())));
+            return displayText(v, m_ds.isDateTimeField(dialect::columnName(record().fieldName(index.column()))));
         }
         case Qt::EditRole: {
             const QVariant v = QSqlQueryModel::data(index, Qt::EditRole);
@@ -55,7 +55,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < record().count())
-            return m_ds.title(record().fieldName(section));
+            return m_ds.title(dialect::columnName(record().fieldName(section)));
         return QSqlQueryModel::headerData(section, orientation, role);
     }
 
@@ -85,7 +85,7 @@ QStringList ReadDataSet::fieldNames() const
     QStringList names;
     const QSqlRecord rec = m_model->record();
     for (int i = 0; i < rec.count(); ++i)
-        names << rec.fieldName(i);
+        names << dialect::columnName(rec.fieldName(i));
     return names;
 }
 
@@ -311,7 +311,7 @@ bool ReadDataSet::deleteAll()
             return fail(transaction.error());
         // One statement over the list's own condition: the rows not yet read are never read.
         QSqlQuery q(m_db);
-        if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 <= ? AND %2 IN (SELECT %2 FROM (%3))")
+        if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 <= ? AND %2 IN (SELECT %2 FROM (%3) AS chosen)")
                            .arg(m_uniqueTable, keyField(), statement(false))))
             return fail(Database::engineMessage(q.lastError()));
         q.addBindValue(m_keyLimit);

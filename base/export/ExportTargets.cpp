@@ -5,6 +5,7 @@
 #include "base/export/ExportRows.h"
 #include "base/export/ParadoxTable.h"
 #include "common/Database.h"
+#include "common/SqlDialect.h"
 #include "common/UTools.h"
 #include "report/WorkbookSheet.h"
 
@@ -73,6 +74,58 @@ QString copyIntoDatabase(QSqlDatabase &db, const ExportSource &source, const QSt
     return created.isEmpty() ? detached : created;
 }
 
+/// From the server the rows travel through the program: the statement's columns become the
+/// new table's, in the file's own types, and its rows are inserted in one transaction.
+QString copyFromServer(const QSqlDatabase &programDb, const ExportSource &source, const QString &file, const QString &table)
+{
+    ExportRows rows(programDb, source);
+    if (QString failure = rows.scan(); !failure.isEmpty())
+        return failure;
+    const auto quoted = [](QString name) { return QLatin1Char('"') + name.replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"'); };
+    QStringList columns, marks;
+    for (const ExportColumn &c : rows.columns()) {
+        const char *type = c.kind == FieldKind::Integer ? "INTEGER"
+                           : c.kind == FieldKind::Real  ? "DOUBLE"
+                           : c.kind == FieldKind::Flag  ? "BOOLEAN"
+                           : c.kind == FieldKind::DateTime ? "DATETIME"
+                                                           : "VARCHAR";
+        columns << quoted(c.name) + QLatin1Char(' ') + QLatin1String(type);
+        marks << QStringLiteral("?");
+    }
+    static int serial = 0;
+    const QString name = QStringLiteral("export-file-%1").arg(++serial);
+    QString failure;
+    {
+        QSqlDatabase target = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        target.setDatabaseName(file);
+        if (!target.open())
+            failure = Database::engineMessage(target.lastError());
+        WriteTransaction transaction(target);
+        if (failure.isEmpty() && !transaction.isActive())
+            failure = transaction.error();
+        if (failure.isEmpty())
+            failure = runBound(target, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table), columns.join(QStringLiteral(", "))), {});
+        QSqlQuery insert(target);
+        if (failure.isEmpty() &&
+            !insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(table), marks.join(QStringLiteral(", ")))))
+            failure = Database::engineMessage(insert.lastError());
+        if (failure.isEmpty())
+            failure = rows.forEach([&insert](const QVariantList &row) {
+                for (int i = 0; i < row.size(); ++i) {
+                    const QVariant &v = row[i];
+                    insert.bindValue(i, v.typeId() == QMetaType::QDateTime && !v.isNull()
+                                            ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))
+                                            : dialect::bindable(v));
+                }
+                return insert.exec() ? QString() : Database::engineMessage(insert.lastError());
+            });
+        if (failure.isEmpty() && !transaction.commit())
+            failure = transaction.error();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return failure;
+}
+
 QString exportToDatabase(const QSqlDatabase &programDb, const ExportSource &source, const QString &file, const QString &table)
 {
     // SQLite takes even an empty name; a table needs one.
@@ -81,13 +134,17 @@ QString exportToDatabase(const QSqlDatabase &programDb, const ExportSource &sour
     ExportConnection connection(programDb);
     if (QString failure = connection.open(); !failure.isEmpty())
         return failure;
+    const auto copy = [&](const QString &into) {
+        return dialect::onServer(programDb) ? copyFromServer(programDb, source, into, table)
+                                            : copyIntoDatabase(connection.db(), source, into, table);
+    };
     if (QFileInfo::exists(file)) // the engine adds the table whole or not at all
-        return copyIntoDatabase(connection.db(), source, file, table);
+        return copy(file);
     // A new database is made under a name of its own and appears complete.
     TempSibling temp(file);
     if (temp.path().isEmpty())
         return QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(file), temp.errorString());
-    QString failure = copyIntoDatabase(connection.db(), source, temp.path(), table);
+    QString failure = copy(temp.path());
     QFile::remove(temp.path() + QStringLiteral("-journal"));
     if (failure.isEmpty())
         temp.publish(&failure);

@@ -20,6 +20,7 @@
 #include "base/users/TFUsers.h"
 #include "common/DatabaseBackup.h"
 #include "common/Prompts.h"
+#include "common/SqlDialect.h"
 #include "common/RegistryIni.h"
 
 #include <QAbstractItemView>
@@ -99,6 +100,13 @@ void TFExpert::ABackupExecute()
 {
     if (!m_dm)
         return;
+    if (dialect::onServer(m_dm->database())) {
+        // The lab's archive is the server's; its copies are the server's own business.
+        m_prompts.information(BaseTitle, QStringLiteral("Архив находится на сервере PostgreSQL. Резервные копии делаются "
+                                                        "средствами сервера (pg_dump, pg_restore) по расписанию его "
+                                                        "администратора; см. раздел README «Архив лаборатории на сервере»."));
+        return;
+    }
     QFileDialog dialog(this, QStringLiteral("Резервная копия базы данных"));
     prepareSaveDialog(dialog, QStringLiteral("BackupDialog"), {QStringLiteral("База данных TK710 (*.db)")});
     dialog.selectFile(QStringLiteral("TK710DB %1.db").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));

@@ -2,6 +2,7 @@
 
 #include "common/Database.h"
 #include "common/UTools.h"
+#include "common/SchemaCheck.h"
 #include "common/SqlDialect.h"
 
 #include <QSqlError>
@@ -171,7 +172,7 @@ QString TableDataSet::fail(const QSqlError &error)
 QString TableDataSet::open()
 {
     m_error.clear();
-    setTable(m_table); // reads the table's fields anew
+    setTable(dialect::tableName(database(), m_table)); // reads the table's fields anew
     if (record().isEmpty()) {
         // Ask the engine itself why, so the operator reads its own words ("no such table").
         QSqlQuery probe(database());
@@ -181,6 +182,15 @@ QString TableDataSet::open()
         close();
         m_error = message;
         return message;
+    }
+    // The file's driver tells a flag by its declared type; the server keeps flags as numbers,
+    // so the schema both are made from says which columns they are.
+    const SchemaCheck::Table *schema = SchemaCheck::expectedTable(m_table);
+    m_flags.clear();
+    for (int c = 0; c < record().count(); ++c) {
+        const qsizetype at = schema ? schema->columns.indexOf(dialect::columnName(record().fieldName(c))) : -1;
+        m_flags << (record().field(c).metaType().id() == QMetaType::Bool ||
+                    (at >= 0 && schema->types.value(at) == QLatin1String("BOOLEAN")));
     }
     setFilter(m_condition);
     if (!m_order.isEmpty())
@@ -299,7 +309,7 @@ QString TableDataSet::append(const FieldValues &fields, int *row)
         return fail(lastError());
     for (const auto &[name, value] : fields) {
         const int c = fieldIndex(name);
-        if (c < 0 || !QSqlTableModel::setData(index(r, c), value, Qt::EditRole)) {
+        if (c < 0 || !QSqlTableModel::setData(index(r, c), dialect::bindable(value), Qt::EditRole)) {
             revertRow(r);
             m_error = QStringLiteral("no such field: %1").arg(name);
             return m_error;
@@ -359,7 +369,7 @@ const TableDataSet::Computed *TableDataSet::computed(int column) const
 
 bool TableDataSet::isBoolean(int column) const
 {
-    return column >= 0 && column < tableColumns() && record().field(column).metaType().id() == QMetaType::Bool;
+    return column >= 0 && column < m_flags.size() && m_flags[column];
 }
 
 int TableDataSet::columnCount(const QModelIndex &parent) const
@@ -416,7 +426,7 @@ bool TableDataSet::setData(const QModelIndex &index, const QVariant &value, int 
         otherRowPending = !isDirty(this->index(index.row(), c));
     if (otherRowPending && !post().isEmpty())
         return false;
-    if (!QSqlTableModel::setData(index, stored, Qt::EditRole))
+    if (!QSqlTableModel::setData(index, dialect::bindable(stored), Qt::EditRole))
         return false;
     if (!m_computed.isEmpty()) // lookups follow their key at once
         emit dataChanged(this->index(index.row(), tableColumns()), this->index(index.row(), columnCount() - 1));
@@ -443,7 +453,7 @@ QVariant TableDataSet::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) {
         if (role != Qt::DisplayRole)
             return section < tableColumns() ? QSqlTableModel::headerData(section, orientation, role) : QVariant();
-        const QString name = section < tableColumns() ? record().fieldName(section)
+        const QString name = section < tableColumns() ? dialect::columnName(record().fieldName(section))
                                                       : m_computed[section - tableColumns()].name;
         return m_titles.value(name, name);
     }

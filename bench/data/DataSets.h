@@ -149,6 +149,7 @@ private:
     bool m_open = false;
     int m_current = -1;
     QStringList m_readOnly;
+    QList<bool> m_flags; ///< by table column: a flag (BOOLEAN in the schema), shown as a check box
     QMap<QString, QString> m_titles;
     QList<Computed> m_computed;
     QString m_error;

@@ -15,7 +15,7 @@ namespace {
 const QString AllTypes = QStringLiteral("SELECT * FROM TTip ORDER BY PTip, PIndex");
 // An empty rating reads as 0, on both sides of the comparison.
 const QString TypesOfRating = QStringLiteral(
-    "SELECT * FROM TTip WHERE (IFNULL(PUnom, 0) = ?) AND (IFNULL(PInom, 0) = ?) ORDER BY PTip, PIndex");
+    "SELECT * FROM TTip WHERE (COALESCE(PUnom, 0) = ?) AND (COALESCE(PInom, 0) = ?) ORDER BY PTip, PIndex");
 const QString AllTests = QStringLiteral("SELECT * FROM TTest ORDER BY PIndex");
 
 const QString EnergyTitle = QStringLiteral("Энергия, кВт*ч");
@@ -55,7 +55,7 @@ QSqlDatabase TDM::database() const
 
 void TDM::setUpStandGrid()
 {
-    ADOTableStend->setCondition(QStringLiteral("PChecked = TRUE"));
+    ADOTableStend->setCondition(QStringLiteral("PChecked = 1"));
     ADOTableStend->setOrder(QStringLiteral("PNumStend"));
     ADOTableStend->setUpdateOnly(true);
     ADOTableStend->setReadOnlyField(QStringLiteral("PNumStend"));
@@ -184,9 +184,9 @@ QString TDM::markPresentStands(const QList<int> &stands)
         if (!transaction.isActive())
             return transaction.error();
         QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("UPDATE TableStend SET PChecked = FALSE")))
+        if (!query.exec(QStringLiteral("UPDATE TableStend SET PChecked = 0")))
             return Database::engineMessage(query.lastError());
-        if (!query.prepare(QStringLiteral("UPDATE TableStend SET PChecked = TRUE WHERE PNumStend = ?")))
+        if (!query.prepare(QStringLiteral("UPDATE TableStend SET PChecked = 1 WHERE PNumStend = ?")))
             return Database::engineMessage(query.lastError());
         for (const int stand : stands) {
             query.addBindValue(stand);
