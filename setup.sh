@@ -14,7 +14,7 @@ PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
     libsqlite3-dev sqlite3 libquazip1-qt6-dev python3-openpyxl libshp-dev pxlib-dev libssl-dev
-    libxml2-utils
+    libxml2-utils postgresql libqt6sql6-psql
     xvfb xauth fonts-dejavu-core poppler-utils qt6-translations-l10n
 )
 
@@ -77,9 +77,26 @@ run_tests() {
         dir="$ROOT/build-sanitize"; opts=(-DTK710_WERROR=ON -DTK710_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
     fi
     build "$dir" "${opts[@]}"
-    say "Running the test suite"
     cd "$dir"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j "$(nproc)"
+    # A private PostgreSQL server for the archive-on-a-server tests, stopped at the end.
+    local server status=0
+    server="$(mktemp -d /tmp/tk710-test-server.XXXXXX)"
+    if TK710_TEST_SERVER="$("$ROOT/tools/test-server.sh" start "$server")"; then
+        export TK710_TEST_SERVER
+        trap '"$ROOT/tools/test-server.sh" stop "'"$server"'"; rm -rf "'"$server"'"' EXIT
+        say "Test server: $TK710_TEST_SERVER"
+    else
+        unset TK710_TEST_SERVER
+        say "No PostgreSQL test server could be started: the server tests are skipped and say so"
+    fi
+    say "Running the test suite"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j "$(nproc)" || status=$?
+    if [ -n "${TK710_TEST_SERVER:-}" ]; then
+        say "Running the archive tests again with the archive on the server"
+        TK710_TEST_ARCHIVE_ON_SERVER=1 QT_QPA_PLATFORM=offscreen \
+            ctest --output-on-failure --timeout 600 -j "$(nproc)" -L archive || status=$?
+    fi
+    return "$status"
 }
 
 run_fuzz() {

@@ -9,7 +9,9 @@
 #include "arshin/TypeRegister.h"
 #include "common/Database.h"
 #include "common/RegistryIni.h"
+#include "common/SqlDialect.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QDir>
 #include <QProcess>
@@ -56,22 +58,27 @@ class Archive
 public:
     Archive() : m_dir(true, true)
     {
-        if (const auto error = Database::open(m_dir.databasePath(), m_connection))
+        if (const auto error = fixtures::openArchive(m_dir, m_connection))
             qFatal("%s", qPrintable(*error));
     }
     ~Archive() { Database::close(m_connection); }
 
     QSqlDatabase db() const { return QSqlDatabase::database(m_connection); }
+    /// Where the command line finds the archive: the file, or the server's address.
+    QString location() const { return m_dir.server().isSet() ? m_dir.server().url() : m_dir.databasePath(); }
     QString folder() const { return m_dir.path(); }
 
     qint64 exec(const QString &sql, const QVariantList &values = {}) const
     {
         QSqlQuery q(db());
-        q.prepare(sql);
+        const bool insert = sql.startsWith(QLatin1String("INSERT"));
+        q.prepare(insert ? dialect::returningKey(db(), sql) : sql);
         for (const QVariant &v : values)
             q.addBindValue(v);
         if (!q.exec())
             qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        if (insert && dialect::onServer(db()))
+            return q.next() ? q.value(0).toLongLong() : 0;
         return q.lastInsertId().toLongLong();
     }
     qint64 run(const QString &date, int tip = 1) const
@@ -213,6 +220,8 @@ private slots:
     // goes with its type.
     void typeRegisterOnOlderFile()
     {
+        if (fixtures::archiveOnServer())
+            QSKIP("an older archive without the register's tables is a file of a single bench");
         Archive a;
         a.exec(QStringLiteral("DROP TABLE TArshinExport"));
         a.exec(QStringLiteral("DROP TABLE TTipArshin"));
@@ -222,12 +231,12 @@ private slots:
 
         const TypeRegister bad{QStringLiteral("52425-13"), 51, {}};
         QCOMPARE(typeRegister::write(db, 1, bad), caption::Interval + QStringLiteral(": целое число от 1 до 50"));
-        QVERIFY(!db.tables().contains(QStringLiteral("TTipArshin"))); // a refusal changes nothing
+        QVERIFY(!db.tables().contains(QStringLiteral("TTipArshin"), Qt::CaseInsensitive)); // a refusal changes nothing
 
         const TypeRegister good{QStringLiteral("52425-13"), 16, QStringLiteral("СЭО-101 исп. 01")};
         QCOMPARE(typeRegister::write(db, 1, good), QString());
         QCOMPARE(typeRegister::read(db, 1, &error).value(), good);
-        QVERIFY(db.tables().contains(QStringLiteral("TArshinExport")));
+        QVERIFY(db.tables().contains(QStringLiteral("TArshinExport"), Qt::CaseInsensitive));
         a.exec(QStringLiteral("DELETE FROM TTip WHERE PIndex = 1"));
         QCOMPARE(a.count(QStringLiteral("SELECT COUNT(*) FROM TTipArshin")), 0);
     }
@@ -324,6 +333,8 @@ private slots:
         QCOMPARE(a.count(QStringLiteral("SELECT COUNT(*) FROM TArshinExport")), 0);
         QVERIFY(QFile::remove(name));
 
+        if (fixtures::archiveOnServer())
+            return; // the refusing trigger below is written for the file's engine
         a.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TArshinExport BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         s = exportResults(db, a.options(out));
         QVERIFY(s.error.startsWith(QStringLiteral("Выгрузка не записана в базу данных, файлы удалены: ")));
@@ -378,7 +389,7 @@ private slots:
         const QString out = a.folder() + QStringLiteral("/out");
         QVERIFY(QDir().mkpath(out));
         const QString tool = fixtures::programPath(QStringLiteral("tk710-db"));
-        const QStringList args{QStringLiteral("arshin"), a.folder() + QStringLiteral("/TK710DB.db"),
+        const QStringList args{QStringLiteral("arshin"), a.location(),
                                QStringLiteral("--from"), QStringLiteral("2026-12-01"), QStringLiteral("--to"),
                                QStringLiteral("2026-12-31"), QStringLiteral("--out"), out};
         QProcess p;

@@ -135,7 +135,7 @@ private slots:
 
 void TstArchiveSave::initTestCase()
 {
-    QVERIFY(!Database::open(m_dir.databasePath(), QStringLiteral("archive")).has_value());
+    QVERIFY(!fixtures::openArchive(m_dir, QStringLiteral("archive")).has_value());
     m_db = QSqlDatabase::database(QStringLiteral("archive"));
 }
 
@@ -323,7 +323,7 @@ void TstArchiveSave::failureInTheMiddleLeavesNothing()
 
 void TstArchiveSave::databaseHeldByAnotherProgram()
 {
-    QVERIFY(!Database::open(m_dir.databasePath(), QStringLiteral("other")).has_value());
+    QVERIFY(!fixtures::openArchive(m_dir, QStringLiteral("other")).has_value());
     {
         QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
         QSqlQuery hold(other);

@@ -292,7 +292,7 @@ void TstMainSetup::postKeepsPositionTicksAcrossARestart()
     // The next start reads it from the database.
     b.main.reset();
     const QString restart = QStringLiteral("mainsetup_restart");
-    QVERIFY(!Database::open(b.dir.databasePath(), restart).has_value());
+    QVERIFY(!fixtures::openArchive(b.dir, restart).has_value());
     {
         TDM again(restart);
         QCOMPARE(again.DataModuleCreate(), QString());
@@ -480,7 +480,7 @@ void TstMainSetup::refreshRereadsTheDatabase()
 
     // Another program changes the database through its own connection.
     const QString other = QStringLiteral("mainsetup_other");
-    QVERIFY(!Database::open(b.dir.databasePath(), other).has_value());
+    QVERIFY(!fixtures::openArchive(b.dir, other).has_value());
     QVERIFY(QSqlQuery(QSqlDatabase::database(other)).exec(meanwhile));
     Database::close(other);
 

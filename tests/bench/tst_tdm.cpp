@@ -32,7 +32,7 @@ struct Module
 
     explicit Module(const std::function<void(Module &)> &prepare = {})
     {
-        if (const auto failure = Database::open(dir.databasePath(), connection))
+        if (const auto failure = fixtures::openArchive(dir, connection))
             qFatal("database not opened: %s", qPrintable(*failure));
         if (prepare)
             prepare(*this);
@@ -293,7 +293,7 @@ private slots:
 
         // Meanwhile the row changes in the database; posting shows the row as stored.
         const QString other = m.connection + "-other";
-        QVERIFY(!Database::open(m.dir.databasePath(), other));
+        QVERIFY(!fixtures::openArchive(m.dir, other));
         QVERIFY(QSqlQuery(QSqlDatabase::database(other)).exec("UPDATE TableStend SET PPointTip = 3 WHERE PNumStend = 1"));
         Database::close(other);
         QCOMPARE(grid.value(0, "PPointTip").toInt(), 1);

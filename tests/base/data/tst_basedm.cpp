@@ -24,7 +24,7 @@ struct DmFixture
     fixtures::WorkDir dir{true, true};
     QString connection = QStringLiteral("base%1").arg(made);
     QString other = QStringLiteral("controller%1").arg(made++);
-    bool opened = !Database::open(dir.databasePath(), connection) && !Database::open(dir.databasePath(), other);
+    bool opened = !fixtures::openArchive(dir, connection) && !fixtures::openArchive(dir, other);
     ScriptedPrompts prompts;
     std::unique_ptr<base::TDM> dm = std::make_unique<base::TDM>(connection, prompts);
     QString failure = dm->DataModuleCreate();

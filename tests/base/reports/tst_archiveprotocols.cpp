@@ -82,7 +82,7 @@ struct Archive : fixtures::BaseWindow
     bool write(const QList<Meter> &meters)
     {
         const QString connection = QStringLiteral("controller");
-        if (Database::open(dir.databasePath(), connection))
+        if (fixtures::openArchive(dir, connection))
             return false;
         bool ok = true;
         {

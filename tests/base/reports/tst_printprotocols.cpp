@@ -41,7 +41,7 @@ struct Archive : fixtures::BaseWindow
     bool write()
     {
         const QString connection = QStringLiteral("controller");
-        if (Database::open(dir.databasePath(), connection))
+        if (fixtures::openArchive(dir, connection))
             return false;
         bool ok = true;
         {

@@ -105,7 +105,7 @@ struct Printing : fixtures::BaseWindow
     bool writeRuns(int runs)
     {
         const QString connection = QStringLiteral("controller");
-        if (Database::open(dir.databasePath(), connection))
+        if (fixtures::openArchive(dir, connection))
             return false;
         bool ok = true;
         {
