@@ -151,7 +151,7 @@ bool Mover::moveTypes(Result *result)
         m_types.insert(r.value(0).toLongLong(), insert.key());
         ++result->types;
     }
-    return true;
+    return insert.flush() || fail(insert);
 }
 
 /// A test with its points as one text, keys left out: two tests with the same text are the
@@ -244,7 +244,7 @@ bool Mover::moveTests(Result *result)
                 return fail(insertPoint);
         }
     }
-    return insertPoint.flush() || fail(insertPoint);
+    return (insertTest.flush() || fail(insertTest)) && (insertPoint.flush() || fail(insertPoint));
 }
 
 bool Mover::moveRuns(Result *result)
@@ -263,6 +263,8 @@ bool Mover::moveRuns(Result *result)
         m_runs.insert(source.value(0).toLongLong(), runs.key());
         ++result->runs;
     }
+    if (!runs.flush())
+        return fail(runs);
 
     // Meters: many; keys taken from the server's counter in one go, rows in batches.
     const QStringList positionColumns = columnsOf(QStringLiteral("TPositionCH"));

@@ -4,35 +4,34 @@
 #include "common/SqlDialect.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
 /// Rows a statement on the server carries: few enough to stay far below its limit of
 /// parameters, many enough that the round trips stop mattering.
 constexpr qsizetype RowsPerStatement = 500;
-
-QVariant forServer(const QVariant &v)
-{
-    return dialect::bindable(v);
-}
+/// Keys reserved from the table's counter at a time.
+constexpr int KeysPerReservation = 1000;
 
 } // namespace
 
 RowWriter::RowWriter(const QSqlDatabase &db, QString table, QStringList columns)
     : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)), m_server(dialect::onServer(db))
 {
+    m_keyed.columns = QStringList{QStringLiteral("PIndex")} + m_columns;
+    m_plain.columns = m_columns;
+    m_keyed.full = QSqlQuery(m_db);
+    m_plain.full = QSqlQuery(m_db);
 }
 
 RowWriter::~RowWriter() = default;
 
-QString RowWriter::statement(qsizetype rows) const
+QString RowWriter::statement(const QStringList &columns, qsizetype rows) const
 {
-    QStringList marks(m_columns.size(), QStringLiteral("?"));
+    const QStringList marks(columns.size(), QStringLiteral("?"));
     const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QStringList values(rows, row);
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(m_table, m_columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        .arg(m_table, columns.join(QStringLiteral(", ")), QStringList(rows, row).join(QStringLiteral(", ")));
 }
 
 bool RowWriter::fail(const QString &error)
@@ -46,7 +45,7 @@ bool RowWriter::prepare()
     if (m_server)
         return true; // the server's statements are made as the rows come
     m_file = std::make_unique<EngineStatement>(m_db);
-    return m_file->prepare(statement(1)) || fail(m_file->error());
+    return m_file->prepare(statement(m_columns, 1)) || fail(m_file->error());
 }
 
 bool RowWriter::insert(const QVariantList &values)
@@ -57,35 +56,58 @@ bool RowWriter::insert(const QVariantList &values)
         m_key = m_file->lastInsertId();
         return true;
     }
-    QSqlQuery q(m_db);
-    if (!q.prepare(dialect::returningKey(m_db, statement(1))))
-        return fail(Database::engineMessage(q.lastError()));
-    for (const QVariant &v : values)
-        q.addBindValue(forServer(v));
-    if (!q.exec())
-        return fail(Database::engineMessage(q.lastError()));
-    m_key = dialect::insertedKey(q).toLongLong();
-    return true;
+    if (m_keys.isEmpty()) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SELECT nextval(pg_get_serial_sequence('%1', 'pindex')) FROM generate_series(1, %2)")
+                        .arg(m_table.toLower())
+                        .arg(KeysPerReservation)))
+            return fail(Database::engineMessage(q.lastError()));
+        while (q.next())
+            m_keys << q.value(0).toLongLong();
+        if (m_keys.isEmpty())
+            return fail(QStringLiteral("no keys for %1").arg(m_table));
+    }
+    m_key = m_keys.takeFirst();
+    return add(m_keyed, QVariantList{m_key} + values);
 }
 
 bool RowWriter::append(const QVariantList &values)
 {
     if (!m_server)
         return m_file->exec(values) || fail(m_file->error());
+    return add(m_plain, values);
+}
+
+bool RowWriter::add(Pending &pending, const QVariantList &values)
+{
     for (const QVariant &v : values)
-        m_pending << forServer(v);
-    return m_pending.size() < RowsPerStatement * m_columns.size() || flush();
+        pending.values << dialect::bindable(v);
+    return pending.values.size() < RowsPerStatement * pending.columns.size() || send(pending);
+}
+
+bool RowWriter::send(Pending &pending)
+{
+    if (pending.values.isEmpty())
+        return true;
+    const qsizetype rows = pending.values.size() / pending.columns.size();
+    QSqlQuery partial(m_db);
+    QSqlQuery *q = &partial;
+    if (rows == RowsPerStatement) {
+        // Statements of full size are the many: prepared once, run again and again.
+        if (!pending.prepared && !pending.full.prepare(statement(pending.columns, rows)))
+            return fail(Database::engineMessage(pending.full.lastError()));
+        pending.prepared = true;
+        q = &pending.full;
+    } else if (!partial.prepare(statement(pending.columns, rows))) {
+        return fail(Database::engineMessage(partial.lastError()));
+    }
+    for (qsizetype i = 0; i < pending.values.size(); ++i)
+        q->bindValue(int(i), pending.values[i]);
+    pending.values.clear();
+    return q->exec() || fail(Database::engineMessage(q->lastError()));
 }
 
 bool RowWriter::flush()
 {
-    if (!m_server || m_pending.isEmpty())
-        return true;
-    QSqlQuery q(m_db);
-    if (!q.prepare(statement(m_pending.size() / m_columns.size())))
-        return fail(Database::engineMessage(q.lastError()));
-    for (const QVariant &v : std::as_const(m_pending))
-        q.addBindValue(v);
-    m_pending.clear();
-    return q.exec() || fail(Database::engineMessage(q.lastError()));
+    return !m_server || (send(m_keyed) && send(m_plain));
 }

@@ -26,6 +26,10 @@ QStringList forServer(const QStringList &statements)
         {QRegularExpression(QStringLiteral("\\bDOUBLE\\b")), QStringLiteral("DOUBLE PRECISION")},
         {QRegularExpression(QStringLiteral("\\b(TINYINT|BOOLEAN)\\b")), QStringLiteral("SMALLINT")},
         {QRegularExpression(QStringLiteral("\\bDATETIME\\b")), QStringLiteral("VARCHAR(23)")},
+        // Links are checked when a transaction commits: a run's rows go in statements of many
+        // rows, the meters' before or after their results as the statements fill.
+        {QRegularExpression(QStringLiteral("\\bON\\s+DELETE\\s+CASCADE\\b")),
+         QStringLiteral("ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED")},
     };
     QStringList server;
     for (QString statement : statements) {

@@ -19,7 +19,8 @@ inline bool onServer(const QSqlDatabase &db) { return engineOf(db) == Engine::Se
 /// The schema script's statements (SQLite) as the server takes them: the same tables, columns,
 /// keys, cascades and indexes. Keys count by an identity column; DOUBLE is DOUBLE PRECISION;
 /// TINYINT and BOOLEAN are SMALLINT holding the same codes and 0/1 as in the file; DATETIME
-/// stays the text of one fixed form, so dates compare and sort as they do in the file.
+/// stays the text of one fixed form, so dates compare and sort as they do in the file. Links
+/// are checked at commit (rows of a run are written in statements of many rows).
 QStringList forServer(const QStringList &statements);
 
 /// A table's name as Qt's table models must be given it: the server keeps the schema's names

@@ -205,8 +205,9 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
             }
         }
     }
-    if (!result.flush())
-        return failure(result);
+    for (RowWriter *w : {&measure, &position, &result})
+        if (!w->flush())
+            return failure(*w);
     if (!transaction.commit())
         return transaction.error();
     return {};
