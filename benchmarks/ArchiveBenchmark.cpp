@@ -10,8 +10,11 @@
 #include "base/data/ReadDataSet.h"
 #include "base/data/TDM.h"
 #include "base/shell/TFExpert.h"
+#include "common/ArchiveMigration.h"
 #include "common/Database.h"
 #include "common/DatabaseInit.h"
+#include "common/RegistryIni.h"
+#include "common/ServerDatabase.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 
@@ -264,7 +267,38 @@ bool measureExports(base::TDM &dm, const QString &folder)
 
 } // namespace
 
-int browseArchive()
+namespace {
+
+/// The server's archive: the file's, moved there once (tables made where the database is
+/// empty). Empty, or why not.
+QString archiveOnServer(const QString &file, const ServerAddress &server)
+{
+    const QString probe = QStringLiteral("bench-archive-server");
+    qint64 runs = -1;
+    if (!ServerDatabase::open(server, probe)) {
+        QSqlQuery q(QSqlDatabase::database(probe));
+        runs = q.exec(QStringLiteral("SELECT COUNT(*) FROM TMeasure")) && q.next() ? q.value(0).toLongLong() : -1;
+    } else if (const QString e = DatabaseInit::createServerDatabase(server, true); !e.isEmpty()) {
+        return e;
+    } else {
+        runs = 0;
+    }
+    Database::close(probe);
+    if (runs >= Runs)
+        return {};
+    if (runs != 0)
+        return QStringLiteral("the server's archive holds %1 runs, neither none nor the benchmark's").arg(runs);
+    std::fprintf(stderr, "moving the archive to %s ...\n", qPrintable(server.displayText()));
+    QElapsedTimer clock;
+    clock.start();
+    const ArchiveMigration::Result moved = ArchiveMigration::migrate(file, server);
+    std::fprintf(stderr, "moved in %.0f s\n", seconds(clock));
+    return moved.error;
+}
+
+} // namespace
+
+int browseArchive(const std::optional<ServerAddress> &server)
 {
     const QString folder = archiveFolder();
     const QString path = folder + QLatin1Char('/') + Database::FileName;
@@ -280,9 +314,25 @@ int browseArchive()
         std::fprintf(stderr, "built in %.0f s\n", seconds(clock));
     }
 
+    if (server) {
+        if (const QString e = archiveOnServer(path, *server); !e.isEmpty()) {
+            std::fprintf(stderr, "the archive is not on the server: %s\n", qPrintable(e));
+            return 1;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<QString> refused = ServerDatabase::open(*server, BuildConnection);
+        const double openSecs = seconds(clock);
+        Database::close(BuildConnection);
+        if (refused) {
+            std::fprintf(stderr, "the archive does not open: %s\n", qPrintable(*refused));
+            return 1;
+        }
+        std::printf("archive_open: %.3f s\n", openSecs);
+    }
     // Opening the archive as both programs do: every table and column compared with the
     // schema and every page checked; then the page check alone.
-    {
+    if (!server) {
         QElapsedTimer clock;
         clock.start();
         const std::optional<QString> refused = Database::open(path, BuildConnection);
@@ -314,6 +364,10 @@ int browseArchive()
     fixtures::WorkDir scratch(false);
     fixtures::UseWorkDir use(scratch);
     QDir::setCurrent(folder);
+    if (server && !server->store(*RegistryIni::openFile(scratch.registryPath()))) {
+        std::fprintf(stderr, "the server's address was not written\n");
+        return 1;
+    }
     ScriptedPrompts prompts; // the login is accepted as it comes up: "User", no password
     int status = 0;
     {

@@ -4,12 +4,18 @@
 // and kept for the next runs.
 #pragma once
 
+#include "common/ServerAddress.h"
+
+#include <optional>
+
 namespace benchmarks {
 
 /// Prints archive_size, archive_open (opening it as the programs do, its check included),
 /// archive_quick_check (the page check alone), archive_first_screen, archive_move (the slowest of the moves), archive_sort,
 /// archive_query (the first screen of a query over every result) and peak_rss; 0 when every
 /// step could be measured.
-int browseArchive();
+/// With `server`, the same on a PostgreSQL server: the archive moved there once from the file
+/// (tk710-db migrate's code), the program pointed at it through its registry.
+int browseArchive(const std::optional<ServerAddress> &server = std::nullopt);
 
 } // namespace benchmarks

@@ -4,6 +4,8 @@
 #include "bench/data/GroupProtocolBuilder.h"
 #include "bench/data/TFdataReport.h"
 #include "common/Database.h"
+#include "common/DatabaseInit.h"
+#include "common/ServerDatabase.h"
 #include "common/RegistryIni.h"
 #include "tests/fixtures/Fixtures.h"
 
@@ -311,4 +313,52 @@ int saveRun()
     return status;
 }
 
+int saveRunOnServer(const ServerAddress &server)
+{
+    // The lab's server: the archive's tables made once when its database is empty; each save
+    // is taken away again afterwards, so the server keeps what it had.
+    const QString connection = QStringLiteral("benchmark-server");
+    if (const auto missing = ServerDatabase::open(server, connection)) {
+        Database::close(connection);
+        if (const QString e = DatabaseInit::createServerDatabase(server, true); !e.isEmpty()) {
+            std::fprintf(stderr, "%s\n%s\n", qPrintable(*missing), qPrintable(e));
+            return 1;
+        }
+        if (const auto e = ServerDatabase::open(server, connection)) {
+            std::fprintf(stderr, "%s\n", qPrintable(*e));
+            return 1;
+        }
+    }
+    constexpr int Tries = 5;
+    const BigRun big;
+    std::vector<double> saves;
+    int status = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        for (int attempt = 1; attempt <= Tries && status == 0; ++attempt) {
+            QSqlQuery last(db);
+            const qint64 before = last.exec(QStringLiteral("SELECT COALESCE(MAX(PIndex), 0) FROM TMeasure")) && last.next()
+                                      ? last.value(0).toLongLong()
+                                      : -1;
+            QElapsedTimer clock;
+            clock.start();
+            const QString e = bench::archive::write(db, big.run);
+            saves.push_back(double(clock.nsecsElapsed()) / 1e9);
+            QSqlQuery drop(db);
+            if (!e.isEmpty() || before < 0 ||
+                !drop.exec(QStringLiteral("DELETE FROM TMeasure WHERE PIndex > %1").arg(before))) {
+                std::fprintf(stderr, "save failed: %s\n", qPrintable(e.isEmpty() ? drop.lastError().text() : e));
+                status = 1;
+            }
+        }
+    }
+    Database::close(connection);
+    if (status == 0) {
+        std::printf("save_server: %.3f s\n", median(saves));
+        std::printf("save_server_results: %d count\n", Stands * Positions * Points);
+    }
+    return status;
+}
+
 } // namespace benchmarks
+

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 int main(int argc, char **argv)
 {
@@ -21,14 +22,24 @@ int main(int argc, char **argv)
     const char *command = argc > 1 ? argv[1] : "";
     if (std::strcmp(command, "run") == 0)
         return benchmarks::runVerification();
+    // `save --server URL`, `archive --server URL`: the same on the lab's PostgreSQL server.
+    std::optional<ServerAddress> server;
+    if (argc == 4 && std::strcmp(argv[2], "--server") == 0) {
+        QString error;
+        server = ServerAddress::parse(QString::fromLocal8Bit(argv[3]), &error);
+        if (!server) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+    }
     if (std::strcmp(command, "save") == 0)
-        return benchmarks::saveRun();
+        return server ? benchmarks::saveRunOnServer(*server) : benchmarks::saveRun();
     if (std::strcmp(command, "archive") == 0)
-        return benchmarks::browseArchive();
+        return benchmarks::browseArchive(server);
     if (std::strcmp(command, "password") == 0)
         return benchmarks::passwordCost();
     if (std::strcmp(command, "arshin") == 0)
         return benchmarks::exportToRegister();
-    std::fprintf(stderr, "usage: tk710-benchmark run | save | archive | password | arshin\n");
+    std::fprintf(stderr, "usage: tk710-benchmark run | save [--server URL] | archive [--server URL] | password | arshin\n");
     return 2;
 }
