@@ -154,21 +154,9 @@ ArshinExportDialog::ArshinExportDialog(ChildHost &host, RegistryIni &registry, T
     folderLabel->setBuddy(EFolder);
     filesForm->addRow(folderLabel, folderRow);
 
-    BOk = button(this, QStringLiteral("BOk"), QStringLiteral("OK"));
-    BCancel = button(this, QStringLiteral("BCancel"), QStringLiteral("Отмена"));
-    BOk->setDefault(true);
+    QHBoxLayout *buttons = okCancelRow(this, &BOk, &BCancel);
     connect(BOk, &QPushButton::clicked, this, &ArshinExportDialog::BOkClick);
-    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
-
-    auto *help = new QAction(this);
-    help->setObjectName(QStringLiteral("AHelpTopic"));
-    help->setShortcut(Qt::Key_F1);
-    addAction(help);
-    connect(help, &QAction::triggered, this, [this] { m_host.showHelpContext(HelpContext); });
+    addHelpKey(this, [this] { m_host.showHelpContext(HelpContext); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scope);
@@ -207,25 +195,7 @@ void ArshinExportDialog::showModal(const QList<qint64> &runs)
 
 QList<qint64> ArshinExportDialog::chosenRuns(DBGrid &grid)
 {
-    QList<int> rows;
-    QAbstractItemModel *model = grid.model();
-    switch (grid.selection()) {
-    case DBGrid::Selection::All:
-        // Every run of the list, also those a long list has not read yet.
-        while (model->canFetchMore({}))
-            model->fetchMore({});
-        for (int r = 0; r < model->rowCount(); ++r)
-            rows << r;
-        break;
-    case DBGrid::Selection::Rows:
-        rows = grid.selectedRows();
-        std::sort(rows.begin(), rows.end());
-        break;
-    case DBGrid::Selection::None:
-        if (const int current = grid.dataSet()->currentRow(); current >= 0 && current < grid.dataSet()->rowCount())
-            rows << current;
-        break;
-    }
+    const QList<int> rows = grid.chosenRows();
     QList<qint64> runs;
     for (int row : std::as_const(rows))
         if (const QVariant key = grid.dataSet()->value(row, QStringLiteral("PIndex")); !key.isNull())

@@ -1,7 +1,10 @@
 #include "base/arshin/FormControls.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +39,28 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
     b->setObjectName(name);
     b->setAccessibleName(caption);
     return b;
+}
+
+QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton **ok, QPushButton **cancel)
+{
+    *ok = button(dialog, QStringLiteral("BOk"), QStringLiteral("OK"));
+    *cancel = button(dialog, QStringLiteral("BCancel"), QStringLiteral("Отмена"));
+    (*ok)->setDefault(true);
+    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    return row;
+}
+
+void addHelpKey(QDialog *dialog, std::function<void()> showHelp)
+{
+    auto *help = new QAction(dialog);
+    help->setObjectName(QStringLiteral("AHelpTopic"));
+    help->setShortcut(Qt::Key_F1);
+    dialog->addAction(help);
+    QObject::connect(help, &QAction::triggered, dialog, std::move(showHelp));
 }
 
 } // namespace base::arshinForms

@@ -5,7 +5,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
+class QDialog;
+class QHBoxLayout;
 class QFormLayout;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +23,12 @@ QLineEdit *labelledEdit(QWidget *parent, QFormLayout *form, const QString &name,
                         const QString &placeholder = {});
 QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption);
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption);
+
+/// "OK" (the default button) and "Отмена" (rejects) at the right of a row for the foot of
+/// `dialog`; the caller connects OK.
+QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton **ok, QPushButton **cancel);
+/// F1 anywhere in `dialog` runs `showHelp`.
+void addHelpKey(QDialog *dialog, std::function<void()> showHelp);
 
 /// The help context of the register's pages (the export, the lab form, the types' group).
 inline constexpr int HelpContext = 10;

@@ -50,21 +50,9 @@ ArshinLabForm::ArshinLabForm(ChildHost &host, RegistryIni &registry, QWidget *pa
     CBSignPass = checkBox(this, QStringLiteral("CBSignPass"), QStringLiteral("Знак поверки в паспорте"));
     CBSignMi = checkBox(this, QStringLiteral("CBSignMi"), QStringLiteral("Знак поверки на средстве измерений"));
 
-    BOk = button(this, QStringLiteral("BOk"), QStringLiteral("OK"));
-    BCancel = button(this, QStringLiteral("BCancel"), QStringLiteral("Отмена"));
-    BOk->setDefault(true);
+    QHBoxLayout *buttons = okCancelRow(this, &BOk, &BCancel);
     connect(BOk, &QPushButton::clicked, this, &ArshinLabForm::BOkClick);
-    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
-
-    auto *help = new QAction(this);
-    help->setObjectName(QStringLiteral("AHelpTopic"));
-    help->setShortcut(Qt::Key_F1);
-    addAction(help);
-    connect(help, &QAction::triggered, this, [this] { m_host.showHelpContext(HelpContext); });
+    addHelpKey(this, [this] { m_host.showHelpContext(HelpContext); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lab);

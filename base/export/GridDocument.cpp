@@ -58,25 +58,7 @@ public:
         for (int visual = 0; visual < header->count(); ++visual)
             if (const int logical = header->logicalIndex(visual); !grid.isColumnHidden(logical))
                 m_columns << logical;
-        QAbstractItemModel *model = grid.model();
-        switch (grid.selection()) {
-        case DBGrid::Selection::All:
-            // Every row of the list, also those a long list has not read yet.
-            while (model->canFetchMore({}))
-                model->fetchMore({});
-            for (int r = 0; r < model->rowCount(); ++r)
-                m_rows << r;
-            break;
-        case DBGrid::Selection::Rows:
-            m_rows = grid.selectedRows();
-            std::sort(m_rows.begin(), m_rows.end());
-            break;
-        case DBGrid::Selection::None:
-            if (const int current = grid.currentIndex().isValid() ? grid.currentIndex().row() : grid.dataSet()->currentRow();
-                current >= 0 && current < model->rowCount())
-                m_rows << current;
-            break;
-        }
+        m_rows = grid.chosenRows();
     }
 
     const QList<int> &columns() const { return m_columns; }

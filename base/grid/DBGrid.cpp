@@ -228,6 +228,31 @@ QList<int> DBGrid::selectedRows() const
     return rows;
 }
 
+QList<int> DBGrid::chosenRows() const
+{
+    QList<int> rows;
+    QAbstractItemModel *rowModel = model();
+    switch (selection()) {
+    case Selection::All:
+        // Every row of the list, also those a long list has not read yet.
+        while (rowModel->canFetchMore({}))
+            rowModel->fetchMore({});
+        for (int r = 0; r < rowModel->rowCount(); ++r)
+            rows << r;
+        break;
+    case Selection::Rows:
+        rows = selectedRows();
+        std::sort(rows.begin(), rows.end());
+        break;
+    case Selection::None:
+        if (const int current = currentIndex().isValid() ? currentIndex().row() : dataSet()->currentRow();
+            current >= 0 && current < rowModel->rowCount())
+            rows << current;
+        break;
+    }
+    return rows;
+}
+
 void DBGrid::clearRowSelection()
 {
     m_syncing = true;

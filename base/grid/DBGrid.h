@@ -53,6 +53,9 @@ public:
     Selection selection() const;
     /// The rows picked, in the order they were picked (ascending for a range).
     QList<int> selectedRows() const;
+    /// The rows an action over "the chosen rows" takes, in list order: all of them after
+    /// "Выделить все" (read to the end), the picked ones, or else the current row.
+    QList<int> chosenRows() const;
     void clearRowSelection();
 
 signals:
