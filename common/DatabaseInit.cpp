@@ -401,6 +401,39 @@ QString createDatabase(const QString &path, bool demo)
     return {};
 }
 
+namespace {
+
+/// The tables a bench works in (its stands, the manual mode, the current run's steps): on a
+/// server shared by several benches each has its own in its schema.
+const QStringList BenchTables{QStringLiteral("TTestBuf"), QStringLiteral("TableStend"), QStringLiteral("THand")};
+
+/// The bench's working tables in its schema, with their first rows; the lab's archive exists.
+QString addBench(QSqlDatabase &db, const ServerAddress &address, bool demo)
+{
+    const QString schema = address.benchSchema();
+    QString error = exec(db, QStringLiteral("CREATE SCHEMA %1").arg(schema));
+    static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)"));
+    for (const QString &statement : dialect::forServer(schemaStatements())) {
+        const QRegularExpressionMatch match = createTable.match(statement);
+        if (error.isEmpty() && match.hasMatch() && BenchTables.contains(match.captured(1)))
+            error = exec(db, QString(statement).insert(match.capturedStart(1), schema + QLatin1Char('.')));
+    }
+    // The connection finds the bench's schema first now: the rows go there.
+    qint64 pointTip = 0;
+    if (error.isEmpty() && demo) {
+        QSqlQuery first(db);
+        if (first.exec(QStringLiteral("SELECT MIN(PIndex) FROM TTip")) && first.next())
+            pointTip = first.value(0).toLongLong();
+    }
+    if (error.isEmpty())
+        error = insertStands(db, pointTip);
+    if (error.isEmpty())
+        error = insertHand(db);
+    return error;
+}
+
+} // namespace
+
 QString createServerDatabase(const ServerAddress &address, bool demo)
 {
     const QString connection = QStringLiteral("tk710-db-init-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -409,20 +442,31 @@ QString createServerDatabase(const ServerAddress &address, bool demo)
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::database(connection, false);
-        if (const QStringList present = ServerDatabase::presentTables(db); !present.isEmpty()) {
-            error = QStringLiteral("The database %1 already has the archive's tables (%2); nothing was changed")
-                        .arg(address.displayText(), present.join(QLatin1String(", ")));
+        QSqlQuery q(db);
+        const bool archive = q.exec(QStringLiteral("SELECT to_regclass('public.tmeasure') IS NOT NULL")) && q.next() &&
+                             q.value(0).toBool();
+        const QString schema = address.benchSchema();
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = ?"));
+        q.addBindValue(schema);
+        const bool benchThere = !schema.isEmpty() && q.exec() && q.next() && q.value(0).toInt() > 0;
+        if (archive && schema.isEmpty()) {
+            error = QStringLiteral("The database %1 already has the archive's tables; nothing was changed")
+                        .arg(address.displayText());
+        } else if (benchThere) {
+            error = QStringLiteral("The database %1 already has the working tables of bench %2; nothing was changed")
+                        .arg(address.displayText(), address.bench);
         } else {
             // One transaction: the server makes tables transactionally, so a failure leaves
-            // the database as empty as it was.
+            // the database as it was.
             error = exec(db, QStringLiteral("BEGIN"));
-            if (error.isEmpty()) {
+            if (error.isEmpty() && !archive)
                 error = fillInOneTransaction(db, dialect::forServer(schemaStatements() + registerStatements()), demo);
-                if (error.isEmpty())
-                    error = exec(db, QStringLiteral("COMMIT"));
-                if (!error.isEmpty())
-                    exec(db, QStringLiteral("ROLLBACK"));
-            }
+            if (error.isEmpty() && !schema.isEmpty())
+                error = addBench(db, address, demo);
+            if (error.isEmpty())
+                error = exec(db, QStringLiteral("COMMIT"));
+            if (!error.isEmpty())
+                exec(db, QStringLiteral("ROLLBACK"));
         }
         db.close();
     }

@@ -25,8 +25,10 @@ namespace DatabaseInit {
 QString createDatabase(const QString &path, bool demo);
 
 /// Makes the archive's tables, the stand and manual-mode rows and, with demo, the demo data in
-/// the server's database at `address`, in one transaction. Refuses a database that has any of
-/// the tables already. Empty on success, else a message for the operator of the tool.
+/// the server's database at `address`, in one transaction. With a bench name in `address`,
+/// also (or, when the archive is there already, only) the bench's own working tables with
+/// their first rows in its schema. Refuses a database that has the archive already (without a
+/// bench name) or the bench's tables. Empty on success, else a message for the operator.
 QString createServerDatabase(const ServerAddress &address, bool demo);
 
 /// The statements of the schema script, in order, without comments and without the ';'.

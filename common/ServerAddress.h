@@ -19,8 +19,17 @@ struct ServerAddress
     int port = 5432;   ///< "Port"
     QString database;  ///< "Database": empty means no server
     QString user;      ///< "User"
+    /// "Bench": this bench's name on a server shared by several. A bench keeps its working
+    /// tables (stands, manual mode, the current run's steps) in a schema of its own on the
+    /// server, "bench_<name>"; the archive and the reference data are the lab's. Letters,
+    /// digits and '_' only. Empty: the working tables of the server's database itself.
+    QString bench;
 
     bool isSet() const { return !database.isEmpty(); }
+    /// The schema of the bench's working tables ("bench_b1"); empty without a bench name.
+    QString benchSchema() const;
+    /// The bench name is one the server can take as part of a schema's name.
+    static bool isBenchName(const QString &name);
 
     /// The setting of this machine; not set when the key is missing.
     static ServerAddress load(const RegistryIni &registry);
@@ -28,10 +37,11 @@ struct ServerAddress
     bool store(RegistryIni &registry) const;
 
     /// "postgresql://user@host:port/database", with "?host=/folder" for a socket folder (the
-    /// client library's own form). Nullopt with `error` (in Russian) for anything else.
+    /// client library's own form) and "bench=NAME" for a bench's name. Nullopt with `error` (in Russian) for anything else.
     static std::optional<ServerAddress> parse(const QString &url, QString *error);
     QString url() const;
-    /// How the programs name it to the user: "PostgreSQL tk710@server:5432/tk710".
+    /// How the programs name it to the user: "PostgreSQL tk710@server:5432/tk710", with
+    /// ", установка B1" for a bench's name.
     QString displayText() const;
 
     bool operator==(const ServerAddress &) const = default;

@@ -33,7 +33,13 @@ std::optional<QString> connect(const ServerAddress &address, const QString &conn
             db.setPort(address.port);
             db.setDatabaseName(address.database);
             db.setUserName(address.user);
-            db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=TK710"));
+            // A bench's own working tables come first, the lab's shared ones after them; as an
+            // option of the connection, so that every copy of it (the lists' reading
+            // connections, the exports') finds the same tables.
+            QString options = QStringLiteral("connect_timeout=5;application_name=TK710");
+            if (const QString schema = address.benchSchema(); !schema.isEmpty())
+                options += QStringLiteral(";options=-csearch_path=%1,public").arg(schema);
+            db.setConnectOptions(options);
             if (!db.open()) {
                 failure = QStringLiteral("Сервер базы данных %1 недоступен: %2")
                               .arg(address.displayText(), db.lastError().text().trimmed());
@@ -55,15 +61,25 @@ std::optional<QString> connect(const ServerAddress &address, const QString &conn
 std::optional<QStringList> mismatches(const QSqlDatabase &db, QString *failure)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                               "WHERE table_schema = current_schema() ORDER BY table_name, ordinal_position"))) {
+    // Each table as the connection finds it: a bench's working tables in its own schema, the
+    // rest in the lab's.
+    if (!q.exec(QStringLiteral("SELECT table_name, column_name, table_schema FROM information_schema.columns "
+                               "WHERE table_schema = ANY (current_schemas(false)) "
+                               "ORDER BY array_position(current_schemas(false), table_schema::name), table_name, "
+                               "ordinal_position"))) {
         if (failure)
             *failure = Database::engineMessage(q.lastError());
         return std::nullopt;
     }
     QHash<QString, QStringList> present; // the server folds the names to lower case
-    while (q.next())
-        present[q.value(0).toString()] << q.value(1).toString();
+    QHash<QString, QString> schemaOf;
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        if (schemaOf.value(table, q.value(2).toString()) != q.value(2).toString())
+            continue; // the same name further down the search path: not the one used
+        schemaOf.insert(table, q.value(2).toString());
+        present[table] << q.value(1).toString();
+    }
     QStringList found;
     for (const SchemaCheck::Table &table : SchemaCheck::expectedTables()) {
         const auto it = present.constFind(table.name.toLower());
@@ -76,20 +92,21 @@ std::optional<QStringList> mismatches(const QSqlDatabase &db, QString *failure)
     return found;
 }
 
-QStringList presentTables(const QSqlDatabase &db)
-{
-    const QStringList tables = db.tables();
-    QStringList present;
-    for (const SchemaCheck::Table &table : SchemaCheck::expectedTables())
-        if (tables.contains(table.name, Qt::CaseInsensitive))
-            present << table.name;
-    return present;
-}
-
 std::optional<QString> open(const ServerAddress &address, const QString &connectionName)
 {
     if (std::optional<QString> failure = connect(address, connectionName))
         return failure;
+    if (const QString schema = address.benchSchema(); !schema.isEmpty()) {
+        // A bench never works in another bench's tables, nor in the lab's own by mistake.
+        QSqlQuery q(QSqlDatabase::database(connectionName, false));
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = ?"));
+        q.addBindValue(schema);
+        if (!q.exec() || !q.next() || q.value(0).toInt() == 0) {
+            Database::close(connectionName);
+            return QStringLiteral("Установка %1 на сервере %2 не заведена (tk710-db init --server с bench=%1)")
+                .arg(address.bench, address.displayText());
+        }
+    }
     QString why;
     std::optional<QStringList> found = mismatches(QSqlDatabase::database(connectionName, false), &why);
     if (found && !found->isEmpty()) {

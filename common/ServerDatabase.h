@@ -34,7 +34,5 @@ bool check(const ServerAddress &address, QStringList *problems, QStringList *rep
 /// The settings each connection to the server runs when it opens (the lock wait).
 QStringList sessionSettings();
 
-/// The tables of the schema the server's database has already (the init refuses then).
-QStringList presentTables(const QSqlDatabase &db);
 
 } // namespace ServerDatabase

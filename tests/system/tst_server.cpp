@@ -4,6 +4,7 @@
 // browses and deletes. Skipped, saying why, where the run has no server.
 #include "base/data/ReadDataSet.h"
 #include "base/data/TDM.h"
+#include "bench/data/TDM.h"
 #include "common/ArchiveMigration.h"
 #include "common/Database.h"
 #include "common/ServerDatabase.h"
@@ -128,6 +129,47 @@ private slots:
         const std::optional<QString> refused = ServerDatabase::open(db.address(), "refused");
         QVERIFY(refused);
         QVERIFY2(refused->contains("В таблице TPositionCH нет столбца PTotal"), qPrintable(*refused));
+    }
+
+    // Benches sharing a server: each its own stands, manual mode and run steps, one archive.
+    void benchesKeepTheirOwnWorkingTables()
+    {
+        fixtures::ScratchDatabase db;
+        ServerAddress first = db.address(), second = db.address();
+        first.bench = "B1";
+        second.bench = "B2";
+        QCOMPARE(tool({"init", "--server", first.url(), "--demo"}).exitCode, 0); // the archive and bench B1
+        QCOMPARE(tool({"init", "--server", second.url()}).exitCode, 0);          // bench B2 only
+        QVERIFY(tool({"init", "--server", second.url()}).err.contains("working tables of bench B2"));
+        ServerAddress unknown = db.address();
+        unknown.bench = "B3";
+        const std::optional<QString> refused = ServerDatabase::open(unknown, "unknown");
+        QVERIFY(refused && refused->contains("Установка B3"));
+        QCOMPARE(ServerAddress::parse(db.url() + "&bench=B-1", nullptr), std::nullopt);
+
+        QVERIFY(!ServerDatabase::open(first, "first"));
+        QVERIFY(!ServerDatabase::open(second, "second"));
+        {
+            const QSqlDatabase a = QSqlDatabase::database("first"), b = QSqlDatabase::database("second");
+            QSqlQuery q(a);
+            QVERIFY(q.exec("UPDATE TableStend SET PChecked = 1 WHERE PNumStend = 3"));
+            QVERIFY(q.exec("INSERT INTO TTip (PTip, PIdentificator) VALUES ('ОБЩИЙ', '01')"));
+            QCOMPARE(scalar(a, "SELECT COUNT(*) FROM TableStend WHERE PChecked = 1").toInt(), 1);
+            QCOMPARE(scalar(b, "SELECT COUNT(*) FROM TableStend WHERE PChecked = 1").toInt(), 0);
+            QCOMPARE(scalar(b, "SELECT COUNT(*) FROM TableStend").toInt(), 10);
+            QCOMPARE(scalar(b, "SELECT COUNT(*) FROM TTip WHERE PTip = 'ОБЩИЙ'").toInt(), 1);
+            QCOMPARE(scalar(b, "SELECT PPointTip FROM TableStend WHERE PNumStend = 1").toInt(), 0);
+            QVERIFY(scalar(a, "SELECT PPointTip FROM TableStend WHERE PNumStend = 1").toInt() > 0);
+        }
+        // The controller's data module finds its own bench's stands.
+        for (const auto &[connection, checked] : {std::pair{"first", 1}, std::pair{"second", 0}}) {
+            bench::TDM dm(connection);
+            QCOMPARE(dm.DataModuleCreate(), QString());
+            QCOMPARE(dm.ADOTableStend->rowCount(), checked);
+            dm.DataModuleDestroy();
+        }
+        Database::close("first");
+        Database::close("second");
     }
 
     void unreachableServerIsNamed()
