@@ -96,6 +96,11 @@ std::optional<QString> open(const ServerAddress &address, const QString &connect
 {
     if (std::optional<QString> failure = connect(address, connectionName))
         return failure;
+    if (!address.bench.isEmpty() && !ServerAddress::isBenchName(address.bench)) {
+        Database::close(connectionName);
+        return QStringLiteral("Имя установки «%1» в настройке сервера не годится: латинские буквы, цифры и «_»")
+            .arg(address.bench);
+    }
     if (const QString schema = address.benchSchema(); !schema.isEmpty()) {
         // A bench never works in another bench's tables, nor in the lab's own by mistake.
         QSqlQuery q(QSqlDatabase::database(connectionName, false));

@@ -146,6 +146,8 @@ private slots:
         const std::optional<QString> refused = ServerDatabase::open(unknown, "unknown");
         QVERIFY(refused && refused->contains("Установка B3"));
         QCOMPARE(ServerAddress::parse(db.url() + "&bench=B-1", nullptr), std::nullopt);
+        unknown.bench = "B-1"; // as a registry might hold it
+        QVERIFY(ServerDatabase::open(unknown, "unknown").value_or(QString()).contains("«B-1»"));
 
         QVERIFY(!ServerDatabase::open(first, "first"));
         QVERIFY(!ServerDatabase::open(second, "second"));
