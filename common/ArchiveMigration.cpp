@@ -80,7 +80,6 @@ private:
         return q.exec(sql) || fail(q);
     }
     QString digest(int *runs);
-    bool reserveKeys(const QString &table, qsizetype count, QList<qint64> *keys);
     bool moveTypes(Result *result);
     bool moveTests(Result *result);
     QString testSignature(QSqlDatabase db, const QSqlRecord &test, qint64 key);
@@ -110,18 +109,6 @@ QString Mover::digest(int *runs)
             q.next())
             hash.addData(q.value(0).toString().toUtf8() + '|' + q.value(1).toString().toUtf8() + '|');
     return QString::fromLatin1(hash.result().toHex());
-}
-
-bool Mover::reserveKeys(const QString &table, qsizetype count, QList<qint64> *keys)
-{
-    QSqlQuery q(m_server);
-    if (!select(q, QStringLiteral("SELECT nextval(pg_get_serial_sequence('%1', 'pindex')) FROM generate_series(1, %2)")
-                       .arg(table.toLower())
-                       .arg(count)))
-        return false;
-    while (q.next())
-        *keys << q.value(0).toLongLong();
-    return true;
 }
 
 bool Mover::moveTypes(Result *result)
@@ -266,14 +253,8 @@ bool Mover::moveRuns(Result *result)
     if (!runs.flush())
         return fail(runs);
 
-    // Meters: many; keys taken from the server's counter in one go, rows in batches.
-    const QStringList positionColumns = columnsOf(QStringLiteral("TPositionCH"));
-    QSqlQuery count(m_source);
-    if (!select(count, QStringLiteral("SELECT COUNT(*) FROM TPositionCH")) || !count.next())
-        return false;
-    QList<qint64> keys;
-    if (!reserveKeys(QStringLiteral("TPositionCH"), count.value(0).toLongLong(), &keys))
-        return false;
+    // Meters: many, in batches, each with its key reserved beforehand.
+    const QStringList positionColumns = columnsOf(QStringLiteral("TPositionCH")).mid(1);
     RowWriter positions(m_server, QStringLiteral("TPositionCH"), positionColumns);
     if (!positions.prepare() || !select(source, QStringLiteral("SELECT * FROM TPositionCH ORDER BY PIndex")))
         return false;
@@ -282,13 +263,12 @@ bool Mover::moveRuns(Result *result)
         const auto run = m_runs.constFind(r.value(1).toLongLong());
         if (run == m_runs.constEnd())
             continue; // a meter of no run: the cascade would have taken it
-        const qint64 key = keys.value(result->meters);
-        m_positions.insert(r.value(0).toLongLong(), key);
-        QVariantList row{key, *run};
-        for (int i = 2; i < positionColumns.size(); ++i)
+        QVariantList row{*run};
+        for (int i = 2; i <= positionColumns.size(); ++i)
             row << r.value(i);
-        if (!positions.append(row))
+        if (!positions.insert(row))
             return fail(positions);
+        m_positions.insert(r.value(0).toLongLong(), positions.key());
         ++result->meters;
     }
     if (!positions.flush())
