@@ -4,6 +4,7 @@
 // browses and deletes. Skipped, saying why, where the run has no server.
 #include "base/data/ReadDataSet.h"
 #include "base/data/TDM.h"
+#include "bench/data/ArchiveWriter.h"
 #include "bench/data/TDM.h"
 #include "common/ArchiveMigration.h"
 #include "common/Database.h"
@@ -172,6 +173,57 @@ private slots:
         }
         Database::close("first");
         Database::close("second");
+    }
+
+    // A save refused half-way through (a result row the server will not take) leaves nothing
+    // of the run, though its rows go in statements of many; the same run then saves whole.
+    void aFailedSaveLeavesNothing()
+    {
+        fixtures::ScratchDatabase db;
+        QCOMPARE(tool({"init", "--server", db.url(), "--demo"}).exitCode, 0);
+        QVERIFY(!ServerDatabase::open(db.address(), "save"));
+        {
+            QSqlDatabase c = QSqlDatabase::database("save");
+            QSqlQuery q(c);
+            QVERIFY(q.exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                           "IF NEW.PPointNumber = 2 AND NEW.PMeasure > 0.05 THEN RAISE EXCEPTION 'disk full'; END IF; "
+                           "RETURN NEW; END $$"));
+            QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE INSERT ON TResult FOR EACH ROW EXECUTE FUNCTION refuse()"));
+            constexpr int Points = 3, Meters = 100;
+            bench::ResultsBuffer results(Points + 1);
+            std::vector<quint8> hasData(Points + 1, 1);
+            hasData[0] = 0;
+            bench::ArchiveRun run;
+            run.when = QDateTime::currentDateTime();
+            run.testIndex = 1;
+            run.results = &results;
+            run.pointHasData = &hasData;
+            bench::ArchiveStand stand{1, 1, {}};
+            for (int p = 1; p <= Points; ++p) {
+                bench::ArchivePoint pt;
+                pt.number = pt.numberBuf = p;
+                pt.percentU = 100;
+                pt.percentI = 10.0 * p;
+                pt.measureMax = 1;
+                pt.measureMin = -1;
+                run.points << pt;
+                for (int m = 1; m <= Meters; ++m)
+                    results[std::size_t(p)][1].Mean[std::size_t(m)] = 0.001 * m;
+            }
+            for (int m = 1; m <= Meters; ++m)
+                stand.meters << bench::ArchiveStand::Meter{m, QString("M%1").arg(m)};
+            run.stands = {stand};
+
+            const QString failure = bench::archive::write(c, run);
+            QVERIFY2(failure.contains("disk full"), qPrintable(failure));
+            for (const char *table : {"TMeasure", "TPositionCH", "TResult"})
+                QCOMPARE(scalar(c, QString("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0);
+            QVERIFY(q.exec("DROP TRIGGER refuse ON TResult"));
+            QCOMPARE(bench::archive::write(c, run), QString());
+            QCOMPARE(scalar(c, "SELECT COUNT(*) FROM TResult").toInt(), Points * Meters);
+            QCOMPARE(scalar(c, "SELECT COUNT(*) FROM TPositionCH").toInt(), Meters);
+        }
+        Database::close("save");
     }
 
     void unreachableServerIsNamed()
