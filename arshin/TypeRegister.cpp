@@ -5,7 +5,6 @@
 #include "common/Database.h"
 #include "common/DatabaseInit.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -41,16 +40,14 @@ QString failure(const QSqlError &error)
 
 QString ensureTables(QSqlDatabase &db)
 {
-    static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
     const QStringList existing = db.tables();
     QStringList missing;
     bool tableMissing = false;
     for (const QString &statement : DatabaseInit::registerStatements()) {
-        const QRegularExpressionMatch match = createTable.match(statement);
-        if (!match.hasMatch())
+        const QString table = DatabaseInit::createdTable(statement);
+        if (table.isEmpty())
             missing << statement; // an index, made when missing ("IF NOT EXISTS")
-        else if (!existing.contains(match.captured(1), Qt::CaseInsensitive)) {
+        else if (!existing.contains(table, Qt::CaseInsensitive)) {
             missing << statement;
             tableMissing = true;
         }

@@ -8,6 +8,7 @@
 #include "common/ServerDatabase.h"
 #include "common/RegistryIni.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/MadeUpRun.h"
 
 #include <QDir>
 
@@ -29,42 +30,10 @@ constexpr int Stands = 10;
 constexpr int Positions = 100;
 constexpr int Points = 30;
 
-struct BigRun
+/// Ten stands of 100 meters, 30 error points, every meter measured.
+struct BigRun : fixtures::MadeUpRun
 {
-    bench::ResultsBuffer results;
-    std::vector<quint8> hasData;
-    bench::ArchiveRun run;
-
-    BigRun() : results(std::size_t(Points + 1)), hasData(std::size_t(Points + 1), 1)
-    {
-        hasData[0] = 0;
-        run.when = QDateTime::currentDateTime();
-        run.testIndex = 1;
-        run.results = &results;
-        run.pointHasData = &hasData;
-        for (int p = 1; p <= Points; ++p) {
-            bench::ArchivePoint pt;
-            pt.number = pt.numberBuf = p;
-            pt.percentU = 100;
-            pt.percentI = 5.0 * p;
-            pt.timeS = 10;
-            pt.measureMax = 1;
-            pt.measureMin = -1;
-            pt.countMeasure = 3;
-            run.points << pt;
-            for (int s = 1; s <= Stands; ++s)
-                for (int m = 1; m <= Positions; ++m) {
-                    results[std::size_t(p)][std::size_t(s)].Mean[std::size_t(m)] = 0.001 * (m % 700) - 0.3;
-                    results[std::size_t(p)][std::size_t(s)].Deviation[std::size_t(m)] = 0.01;
-                }
-        }
-        for (int s = 1; s <= Stands; ++s) {
-            bench::ArchiveStand stand{s, 1 + s % 3, {}};
-            for (int m = 1; m <= Positions; ++m)
-                stand.meters << bench::ArchiveStand::Meter{m, QStringLiteral("%1%2").arg(s, 2, 10, QLatin1Char('0')).arg(m, 4, 10, QLatin1Char('0'))};
-            run.stands << stand;
-        }
-    }
+    BigRun() : MadeUpRun(Stands, Positions, Points, [](int, int, int m) { return 0.001 * (m % 700) - 0.3; }) {}
 };
 
 /// The rows the writer made, posted again one INSERT at a time, each its own transaction.

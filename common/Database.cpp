@@ -161,10 +161,11 @@ std::optional<QString> check(QSqlDatabase &db, Pages pages)
         return failure;
     // Only a sound file is touched: WAL is already set by the init command, so this
     // changes nothing on disk for a file it made.
+    if (QString error = setUpConnection(db); !error.isEmpty())
+        return error;
     QSqlQuery q(db);
-    for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL"})
-        if (!q.exec(QString::fromLatin1(pragma)))
-            return engineMessage(q.lastError());
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        return engineMessage(q.lastError());
     return std::nullopt;
 }
 

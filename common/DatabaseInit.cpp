@@ -342,18 +342,28 @@ QStringList registerStatements()
     return scriptStatements(QStringLiteral(":/common/register.sql"));
 }
 
-QStringList tableNames()
+QString createdTable(const QString &statement, qsizetype *at)
 {
     static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)"),
                                                 QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = createTable.match(statement);
+    if (at)
+        *at = match.capturedStart(1);
+    return match.captured(1);
+}
+
+QStringList tableNames(const QStringList &statements)
+{
     QStringList names;
-    const QStringList statements = schemaStatements();
-    for (const QString &statement : statements) {
-        const QRegularExpressionMatch match = createTable.match(statement);
-        if (match.hasMatch())
-            names << match.captured(1);
-    }
+    for (const QString &statement : statements)
+        if (const QString table = createdTable(statement); !table.isEmpty())
+            names << table;
     return names;
+}
+
+QStringList tableNames()
+{
+    return tableNames(schemaStatements());
 }
 
 QString createDatabase(const QString &path, bool demo)
@@ -412,11 +422,10 @@ QString addBench(QSqlDatabase &db, const ServerAddress &address, bool demo)
 {
     const QString schema = address.benchSchema();
     QString error = exec(db, QStringLiteral("CREATE SCHEMA %1").arg(schema));
-    static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)"));
     for (const QString &statement : dialect::forServer(schemaStatements())) {
-        const QRegularExpressionMatch match = createTable.match(statement);
-        if (error.isEmpty() && match.hasMatch() && BenchTables.contains(match.captured(1)))
-            error = exec(db, QString(statement).insert(match.capturedStart(1), schema + QLatin1Char('.')));
+        qsizetype at = 0;
+        if (error.isEmpty() && BenchTables.contains(createdTable(statement, &at)))
+            error = exec(db, QString(statement).insert(at, schema + QLatin1Char('.')));
     }
     // The connection finds the bench's schema first now: the rows go there.
     qint64 pointTip = 0;

@@ -40,6 +40,11 @@ QStringList registerStatements();
 
 /// The tables of the schema, in the order the script creates them.
 QStringList tableNames();
+/// The tables `statements` create, in their order.
+QStringList tableNames(const QStringList &statements);
+/// The table a CREATE TABLE statement makes (empty for any other statement); `at` gets where
+/// its name stands in the statement.
+QString createdTable(const QString &statement, qsizetype *at = nullptr);
 
 /// Column name and value of a row to insert.
 using Fields = QList<std::pair<QString, QVariant>>;

@@ -65,16 +65,17 @@ std::optional<QStringList> columnsOf(sqlite3 *db, const QString &table, QString 
     return column(db, "SELECT name FROM pragma_table_info(?1)", table, failure);
 }
 
-QList<Table> readSchema()
+/// The tables `statements` make, each read back from a database in memory made by them.
+QList<Table> readSchema(const QStringList &statements)
 {
     QList<Table> tables;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         bool created = true;
-        for (const QString &statement : DatabaseInit::schemaStatements())
+        for (const QString &statement : statements)
             created = created && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
         QString failure;
-        for (const QString &name : DatabaseInit::tableNames()) {
+        for (const QString &name : DatabaseInit::tableNames(statements)) {
             const std::optional<QStringList> columns = created ? columnsOf(db, name, &failure) : std::nullopt;
             const std::optional<QStringList> types =
                 created ? column(db, "SELECT type FROM pragma_table_info(?1)", name, &failure) : std::nullopt;
@@ -140,15 +141,26 @@ void compareColumns(const Table &want, const QStringList &have, QStringList *out
 
 const Table *expectedTable(const QString &name)
 {
-    for (const Table &table : expectedTables())
-        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &table;
+    for (const QList<Table> *tables : {&expectedTables(), &registerTables()})
+        for (const Table &table : *tables)
+            if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &table;
     return nullptr;
 }
 
 const QList<Table> &expectedTables()
 {
-    static const QList<Table> tables = readSchema();
+    static const QList<Table> tables = readSchema(DatabaseInit::schemaStatements());
+    return tables;
+}
+
+const QList<Table> &registerTables()
+{
+    // The register's tables link to the schema's, which must be there for them.
+    static const QList<Table> tables = [] {
+        const QList<Table> all = readSchema(DatabaseInit::schemaStatements() + DatabaseInit::registerStatements());
+        return all.mid(expectedTables().size());
+    }();
     return tables;
 }
 

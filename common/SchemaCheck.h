@@ -22,7 +22,10 @@ struct Table
     QStringList types;   ///< each column's declared type ("BOOLEAN", "VARCHAR(15)"), as the schema says
 };
 const QList<Table> &expectedTables();
-/// The table of that name (letter case aside), or nothing.
+/// The state register's additions (`common/register.sql`), described the same way; a file may
+/// lack them, so the opening check leaves them out.
+const QList<Table> &registerTables();
+/// The table of that name (letter case aside) of either list, or nothing.
 const Table *expectedTable(const QString &name);
 
 /// One table's stored columns `have` against the schema's: a sentence a mismatch into `out`

@@ -1,9 +1,9 @@
 #include "common/SqlDialect.h"
 
-#include "common/DatabaseInit.h"
 #include "common/SchemaCheck.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace dialect {
@@ -11,6 +11,11 @@ namespace dialect {
 Engine engineOf(const QSqlDatabase &db)
 {
     return db.driverName() == QLatin1String("QPSQL") ? Engine::Server : Engine::File;
+}
+
+bool onServer(const QSqlDriver *driver)
+{
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
 }
 
 QStringList forServer(const QStringList &statements)
@@ -45,21 +50,46 @@ QString tableName(const QSqlDatabase &db, const QString &name)
     return onServer(db) ? name.toLower() : name;
 }
 
+namespace {
+
+/// The schema's column names by their lower-case form, and those of its flags (BOOLEAN).
+struct Columns
+{
+    QHash<QString, QString> spelling;
+    QSet<QString> flags;
+};
+
+const Columns &columns()
+{
+    static const Columns known = [] {
+        Columns c;
+        for (const QList<SchemaCheck::Table> *tables : {&SchemaCheck::expectedTables(), &SchemaCheck::registerTables()})
+            for (const SchemaCheck::Table &table : *tables)
+                for (qsizetype i = 0; i < table.columns.size(); ++i) {
+                    c.spelling.insert(table.columns[i].toLower(), table.columns[i]);
+                    if (table.types.value(i) == QLatin1String("BOOLEAN"))
+                        c.flags.insert(table.columns[i].toLower());
+                }
+        return c;
+    }();
+    return known;
+}
+
+} // namespace
+
 QString columnName(const QString &stored)
 {
-    static const QHash<QString, QString> spelling = [] {
-        QHash<QString, QString> names;
-        for (const SchemaCheck::Table &table : SchemaCheck::expectedTables())
-            for (const QString &column : table.columns)
-                names.insert(column.toLower(), column);
-        // The state register's tables: their column lines start with the name.
-        static const QRegularExpression line(QStringLiteral("^\\s*(P\\w+)\\s"), QRegularExpression::MultilineOption);
-        for (const QString &statement : DatabaseInit::registerStatements())
-            for (const QRegularExpressionMatch &m : line.globalMatch(statement))
-                names.insert(m.captured(1).toLower(), m.captured(1));
-        return names;
-    }();
-    return spelling.value(stored.toLower(), stored);
+    return columns().spelling.value(stored.toLower(), stored);
+}
+
+QString fieldName(const QSqlDriver *driver, const QString &stored)
+{
+    return onServer(driver) ? columnName(stored) : stored;
+}
+
+bool isFlagColumn(const QString &name)
+{
+    return columns().flags.contains(name.toLower());
 }
 
 QVariant bindable(const QVariant &value)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ enum class Engine { File, Server };
 
 Engine engineOf(const QSqlDatabase &db);
 inline bool onServer(const QSqlDatabase &db) { return engineOf(db) == Engine::Server; }
+/// The driver is the server's (for a query or model that has no database at hand).
+bool onServer(const QSqlDriver *driver);
 
 /// The schema script's statements (SQLite) as the server takes them: the same tables, columns,
 /// keys, cascades and indexes. Keys count by an identity column; DOUBLE is DOUBLE PRECISION;
@@ -30,6 +33,12 @@ QString tableName(const QSqlDatabase &db, const QString &name);
 /// A column's name as the schema spells it ("pindex" from the server -> "PIndex"); a name the
 /// schema does not know (an alias of a query) stays as it is.
 QString columnName(const QString &stored);
+/// A result's field name as the programs use it: the schema's spelling of a name the server
+/// folded; from the file, the name as it came.
+QString fieldName(const QSqlDriver *driver, const QString &stored);
+/// The schema declares a column of that name (letter case aside) a flag (BOOLEAN): the file's
+/// driver says so by the value's type, the server keeps it as a number.
+bool isFlagColumn(const QString &name);
 
 /// A value as both engines store it: a flag as 0 or 1 (the schema's BOOLEAN columns hold
 /// numbers on the server too), a text of UTF-8 bytes as text; everything else as it is.

@@ -70,6 +70,16 @@ bool isServerUrl(const QString &text)
     return text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
 }
 
+/// The server address of an argument; says why not on stderr.
+std::optional<ServerAddress> serverArgument(const QString &text)
+{
+    QString error;
+    std::optional<ServerAddress> server = ServerAddress::parse(text, &error);
+    if (!server)
+        printError(error);
+    return server;
+}
+
 QDate parseDate(const QString &text)
 {
     QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -124,9 +134,10 @@ int exportToRegister(const QStringList &args)
     const QString connection = QStringLiteral("tk710-db-arshin");
     std::optional<QString> error;
     if (isServerUrl(file)) {
-        QString why;
-        const std::optional<ServerAddress> server = ServerAddress::parse(file, &why);
-        error = server ? ServerDatabase::open(*server, connection) : std::optional<QString>(why);
+        const std::optional<ServerAddress> server = serverArgument(file);
+        if (!server)
+            return kExitUsage;
+        error = ServerDatabase::open(*server, connection);
     } else {
         error = Database::open(file, connection);
     }
@@ -169,12 +180,9 @@ int main(int argc, char *argv[])
         return kExitFailed;
     }
     if (args.size() == 3 && args[0] == QLatin1String("migrate")) {
-        QString error;
-        const std::optional<ServerAddress> server = ServerAddress::parse(args[2], &error);
-        if (!server) {
-            printError(error);
+        const std::optional<ServerAddress> server = serverArgument(args[2]);
+        if (!server)
             return kExitUsage;
-        }
         const ArchiveMigration::Result result = ArchiveMigration::migrate(args[1], *server);
         if (!result.error.isEmpty()) {
             printError(result.error);
@@ -184,12 +192,9 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (args.size() == 2 && args[0] == QLatin1String("check") && isServerUrl(args[1])) {
-        QString error;
-        const std::optional<ServerAddress> server = ServerAddress::parse(args[1], &error);
-        if (!server) {
-            printError(error);
+        const std::optional<ServerAddress> server = serverArgument(args[1]);
+        if (!server)
             return kExitUsage;
-        }
         QStringList problems, report;
         const bool sound = ServerDatabase::check(*server, &problems, &report);
         for (const QString &line : std::as_const(report))
@@ -239,13 +244,10 @@ int main(int argc, char *argv[])
         return kExitUsage;
     }
     if (!server.isEmpty()) {
-        QString error;
-        const std::optional<ServerAddress> address = ServerAddress::parse(server, &error);
-        if (!address) {
-            printError(error);
+        const std::optional<ServerAddress> address = serverArgument(server);
+        if (!address)
             return kExitUsage;
-        }
-        error = DatabaseInit::createServerDatabase(*address, demo);
+        const QString error = DatabaseInit::createServerDatabase(*address, demo);
         if (!error.isEmpty()) {
             printError(error);
             return kExitFailed;

@@ -258,44 +258,37 @@ bool EditDataSet::setSort(const QString &sort)
 
 bool EditDataSet::readFields()
 {
+    QStringList fields, declared;
     if (dialect::onServer(m_db)) {
         // The server keeps the file's flags and dates under its own types; what a column is
         // comes from the schema both are made from (the server's tables were checked
         // against it when the program connected).
-        const SchemaCheck::Table *table = SchemaCheck::expectedTable(m_table);
-        if (!table) {
-            setErrorText(QStringLiteral("no such table: %1").arg(m_table));
+        if (const SchemaCheck::Table *table = SchemaCheck::expectedTable(m_table)) {
+            fields = table->columns;
+            declared = table->types;
+        }
+    } else {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(m_table))) {
+            setErrorText(Database::engineMessage(q.lastError()));
             return false;
         }
-        m_fields = table->columns;
-        m_kinds.clear();
-        m_widths.clear();
-        for (const QString &type : table->types) {
-            m_kinds << kindOfDeclaredType(type);
-            m_widths << (m_kinds.last() == Kind::Text ? declaredWidth(type) : 0);
+        while (q.next()) {
+            fields << q.value(1).toString();
+            declared << q.value(2).toString();
         }
-        return true;
-    }
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(m_table))) {
-        setErrorText(Database::engineMessage(q.lastError()));
-        return false;
-    }
-    QStringList fields;
-    QList<Kind> kinds;
-    QList<int> widths;
-    while (q.next()) {
-        fields << q.value(1).toString();
-        kinds << kindOfDeclaredType(q.value(2).toString());
-        widths << (kinds.last() == Kind::Text ? declaredWidth(q.value(2).toString()) : 0);
     }
     if (fields.isEmpty()) {
         setErrorText(QStringLiteral("no such table: %1").arg(m_table));
         return false;
     }
     m_fields = fields;
-    m_kinds = kinds;
-    m_widths = widths;
+    m_kinds.clear();
+    m_widths.clear();
+    for (const QString &type : std::as_const(declared)) {
+        m_kinds << kindOfDeclaredType(type);
+        m_widths << (m_kinds.last() == Kind::Text ? declaredWidth(type) : 0);
+    }
     return true;
 }
 

@@ -16,9 +16,14 @@ namespace base {
 class ReadModel : public QSqlQueryModel
 {
 public:
-    explicit ReadModel(ReadDataSet &ds) : QSqlQueryModel(&ds), m_ds(ds) {}
-
-    bool isFlag(int column) const { return record().field(column).metaType().id() == QMetaType::Bool; }
+    explicit ReadModel(ReadDataSet &ds) : QSqlQueryModel(&ds), m_ds(ds)
+    {
+        // Connected before any view: the names are ready when the views ask for them.
+        connect(this, &QAbstractItemModel::modelReset, this, &ReadModel::readNames);
+    }
+    /// The columns by the schema's names (the server folds them to lower case).
+    const QStringList &names() const { return m_names; }
+    bool isFlag(int column) const { return m_flags.value(column); }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -29,7 +34,7 @@ public:
             if (isFlag(index.column()))
                 return {};
             const QVariant v = QSqlQueryModel::data(index, Qt::DisplayRole);
-            return displayText(v, m_ds.isDateTimeField(dialect::columnName(record().fieldName(index.column()))));
+            return displayText(v, m_ds.isDateTimeField(m_names.value(index.column())));
         }
         case Qt::EditRole: {
             const QVariant v = QSqlQueryModel::data(index, Qt::EditRole);
@@ -54,13 +59,31 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < record().count())
-            return m_ds.title(dialect::columnName(record().fieldName(section)));
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_names.size())
+            return m_ds.title(m_names[section]);
         return QSqlQueryModel::headerData(section, orientation, role);
     }
 
+protected:
+    void queryChange() override { readNames(); }
+
 private:
+    /// Once a statement, not on every cell painted.
+    void readNames()
+    {
+        m_names.clear();
+        m_flags.clear();
+        const bool server = dialect::onServer(query().driver());
+        const QSqlRecord rec = record();
+        for (int i = 0; i < rec.count(); ++i) {
+            m_names << dialect::fieldName(query().driver(), rec.fieldName(i));
+            m_flags << (rec.field(i).metaType().id() == QMetaType::Bool || (server && dialect::isFlagColumn(m_names.last())));
+        }
+    }
+
     ReadDataSet &m_ds;
+    QStringList m_names;
+    QList<bool> m_flags;
 };
 
 ReadDataSet::ReadDataSet(const QString &name, const QSqlDatabase &db, QObject *parent)
@@ -82,11 +105,7 @@ int ReadDataSet::rowCount() const
 
 QStringList ReadDataSet::fieldNames() const
 {
-    QStringList names;
-    const QSqlRecord rec = m_model->record();
-    for (int i = 0; i < rec.count(); ++i)
-        names << dialect::columnName(rec.fieldName(i));
-    return names;
+    return m_model->names();
 }
 
 QVariant ReadDataSet::value(int row, const QString &field) const

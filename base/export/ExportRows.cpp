@@ -294,7 +294,7 @@ QString ExportRows::scan()
     if (q.lastError().isValid())
         return Database::engineMessage(q.lastError());
     for (int i = 0; i < record.count(); ++i)
-        m_columns << columnOf(dialect::columnName(record.fieldName(i)), declared(types[i]), seen[i]);
+        m_columns << columnOf(dialect::fieldName(q.driver(), record.fieldName(i)), declared(types[i]), seen[i]);
     return {};
 }
 

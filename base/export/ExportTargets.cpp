@@ -114,7 +114,7 @@ QString copyFromServer(const QSqlDatabase &programDb, const ExportSource &source
                 for (int i = 0; i < row.size(); ++i) {
                     const QVariant &v = row[i];
                     insert.bindValue(i, v.typeId() == QMetaType::QDateTime && !v.isNull()
-                                            ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))
+                                            ? QVariant(storedDateTimeText(v.toDateTime()))
                                             : dialect::bindable(v));
                 }
                 return insert.exec() ? QString() : Database::engineMessage(insert.lastError());

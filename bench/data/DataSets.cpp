@@ -2,7 +2,6 @@
 
 #include "common/Database.h"
 #include "common/UTools.h"
-#include "common/SchemaCheck.h"
 #include "common/SqlDialect.h"
 
 #include <QSqlError>
@@ -183,15 +182,12 @@ QString TableDataSet::open()
         m_error = message;
         return message;
     }
-    // The file's driver tells a flag by its declared type; the server keeps flags as numbers,
-    // so the schema both are made from says which columns they are.
-    const SchemaCheck::Table *schema = SchemaCheck::expectedTable(m_table);
+    // The file's driver tells a flag by its declared type; the server keeps flags as numbers.
+    const bool server = dialect::onServer(database());
     m_flags.clear();
-    for (int c = 0; c < record().count(); ++c) {
-        const qsizetype at = schema ? schema->columns.indexOf(dialect::columnName(record().fieldName(c))) : -1;
+    for (int c = 0; c < record().count(); ++c)
         m_flags << (record().field(c).metaType().id() == QMetaType::Bool ||
-                    (at >= 0 && schema->types.value(at) == QLatin1String("BOOLEAN")));
-    }
+                    (server && dialect::isFlagColumn(record().fieldName(c))));
     setFilter(m_condition);
     if (!m_order.isEmpty())
         setSort(fieldIndex(m_order), Qt::AscendingOrder);
@@ -453,7 +449,7 @@ QVariant TableDataSet::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) {
         if (role != Qt::DisplayRole)
             return section < tableColumns() ? QSqlTableModel::headerData(section, orientation, role) : QVariant();
-        const QString name = section < tableColumns() ? dialect::columnName(record().fieldName(section))
+        const QString name = section < tableColumns() ? dialect::fieldName(database().driver(), record().fieldName(section))
                                                       : m_computed[section - tableColumns()].name;
         return m_titles.value(name, name);
     }

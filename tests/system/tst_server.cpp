@@ -10,6 +10,7 @@
 #include "common/Database.h"
 #include "common/ServerDatabase.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/MadeUpRun.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/TestServer.h"
 
@@ -190,29 +191,8 @@ private slots:
                            "RETURN NEW; END $$"));
             QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE INSERT ON TResult FOR EACH ROW EXECUTE FUNCTION refuse()"));
             constexpr int Points = 3, Meters = 100;
-            bench::ResultsBuffer results(Points + 1);
-            std::vector<quint8> hasData(Points + 1, 1);
-            hasData[0] = 0;
-            bench::ArchiveRun run;
-            run.when = QDateTime::currentDateTime();
-            run.testIndex = 1;
-            run.results = &results;
-            run.pointHasData = &hasData;
-            bench::ArchiveStand stand{1, 1, {}};
-            for (int p = 1; p <= Points; ++p) {
-                bench::ArchivePoint pt;
-                pt.number = pt.numberBuf = p;
-                pt.percentU = 100;
-                pt.percentI = 10.0 * p;
-                pt.measureMax = 1;
-                pt.measureMin = -1;
-                run.points << pt;
-                for (int m = 1; m <= Meters; ++m)
-                    results[std::size_t(p)][1].Mean[std::size_t(m)] = 0.001 * m;
-            }
-            for (int m = 1; m <= Meters; ++m)
-                stand.meters << bench::ArchiveStand::Meter{m, QString("M%1").arg(m)};
-            run.stands = {stand};
+            fixtures::MadeUpRun made(1, Meters, Points, [](int, int, int m) { return 0.001 * m; });
+            const bench::ArchiveRun &run = made.run;
 
             const QString failure = bench::archive::write(c, run);
             QVERIFY2(failure.contains("disk full"), qPrintable(failure));
