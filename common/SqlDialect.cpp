@@ -3,6 +3,7 @@
 #include "common/SchemaCheck.h"
 
 #include <QHash>
+#include <QSqlField>
 #include <QSet>
 #include <QRegularExpression>
 
@@ -103,6 +104,30 @@ QVariant bindable(const QVariant &value)
     case QMetaType::QByteArray: return QVariant(QString::fromUtf8(value.toByteArray()));
     default: return value;
     }
+}
+
+QString withValues(const QSqlDriver *driver, const QString &statement, const QVariantList &values)
+{
+    QString text;
+    text.reserve(statement.size());
+    QChar quote; // the quote of the literal or name being passed over, if any
+    qsizetype next = 0;
+    for (const QChar c : statement) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar(); // a doubled quote closes and opens again: the same text
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?' && next < values.size()) {
+            const QVariant &v = values[next++];
+            QSqlField field(QString(), v.metaType());
+            field.setValue(v);
+            text += driver->formatValue(field);
+            continue;
+        }
+        text += c;
+    }
+    return text;
 }
 
 QString returningKey(const QSqlDatabase &db, const QString &insert, const QString &keyField)

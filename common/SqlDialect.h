@@ -44,6 +44,11 @@ bool isFlagColumn(const QString &name);
 /// numbers on the server too), a text of UTF-8 bytes as text; everything else as it is.
 QVariant bindable(const QVariant &value);
 
+/// `statement` with each '?' outside quotes replaced by the next of `values` written as the
+/// driver writes a literal (quotes doubled): for the statements the server does not prepare,
+/// such as a cursor's DECLARE.
+QString withValues(const QSqlDriver *driver, const QString &statement, const QVariantList &values);
+
 /// `insert` (an INSERT statement) made to give back the new row's key (`keyField`) as its one
 /// result row on the server; unchanged for the file, where the engine tells the last key.
 QString returningKey(const QSqlDatabase &db, const QString &insert, const QString &keyField = QStringLiteral("PIndex"));

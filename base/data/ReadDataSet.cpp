@@ -1,90 +1,13 @@
 #include "base/data/ReadDataSet.h"
 
+#include "base/data/ReadModel.h"
 #include "common/Database.h"
 #include "common/SqlDialect.h"
 
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 
 namespace base {
-
-/// QSqlQueryModel reads the rows in batches as the grid asks for them; this adds the texts
-/// of the regional format, check boxes for flags and the dataset's titles.
-class ReadModel : public QSqlQueryModel
-{
-public:
-    explicit ReadModel(ReadDataSet &ds) : QSqlQueryModel(&ds), m_ds(ds)
-    {
-        // Connected before any view: the names are ready when the views ask for them.
-        connect(this, &QAbstractItemModel::modelReset, this, &ReadModel::readNames);
-    }
-    /// The columns by the schema's names (the server folds them to lower case).
-    const QStringList &names() const { return m_names; }
-    bool isFlag(int column) const { return m_flags.value(column); }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        switch (role) {
-        case Qt::DisplayRole: {
-            if (isFlag(index.column()))
-                return {};
-            const QVariant v = QSqlQueryModel::data(index, Qt::DisplayRole);
-            return displayText(v, m_ds.isDateTimeField(m_names.value(index.column())));
-        }
-        case Qt::EditRole: {
-            const QVariant v = QSqlQueryModel::data(index, Qt::EditRole);
-            return v.isNull() ? QVariant() : (isFlag(index.column()) ? QVariant(v.toBool()) : v);
-        }
-        case Qt::CheckStateRole:
-            if (isFlag(index.column()))
-                return QSqlQueryModel::data(index, Qt::EditRole).toBool() ? Qt::Checked : Qt::Unchecked;
-            return {};
-        case Qt::AccessibleTextRole:
-            return m_ds.cellWords(index);
-        case Qt::TextAlignmentRole: {
-            const int type = QSqlQueryModel::data(index, Qt::EditRole).metaType().id();
-            if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int)
-                return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-            return {};
-        }
-        default:
-            return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_names.size())
-            return m_ds.title(m_names[section]);
-        return QSqlQueryModel::headerData(section, orientation, role);
-    }
-
-protected:
-    void queryChange() override { readNames(); }
-
-private:
-    /// Once a statement, not on every cell painted.
-    void readNames()
-    {
-        m_names.clear();
-        m_flags.clear();
-        const bool server = dialect::onServer(query().driver());
-        const QSqlRecord rec = record();
-        for (int i = 0; i < rec.count(); ++i) {
-            m_names << dialect::fieldName(query().driver(), rec.fieldName(i));
-            m_flags << (rec.field(i).metaType().id() == QMetaType::Bool || (server && dialect::isFlagColumn(m_names.last())));
-        }
-    }
-
-    ReadDataSet &m_ds;
-    QStringList m_names;
-    QList<bool> m_flags;
-};
 
 ReadDataSet::ReadDataSet(const QString &name, const QSqlDatabase &db, QObject *parent)
     : DataSet(name, parent), m_db(db), m_model(new ReadModel(*this))
@@ -182,12 +105,12 @@ QString ReadDataSet::statement(bool ordered) const
     return sql;
 }
 
-void ReadDataSet::bindValues(QSqlQuery &q) const
+QVariantList ReadDataSet::boundValues() const
 {
-    for (const QVariant &v : std::as_const(m_values))
-        q.addBindValue(dialect::bindable(v));
+    QVariantList values = m_values;
     if (m_master)
-        q.addBindValue(m_master->currentValue(m_masterField));
+        values << m_master->currentValue(m_masterField);
+    return values;
 }
 
 QSqlDatabase ReadDataSet::readDatabase() const
@@ -199,8 +122,7 @@ QString ReadDataSet::runQuery()
 {
     // The statement read so far lets go of the database first: a new one on the same
     // connection would otherwise see the database as it was when the old one began.
-    if (QSqlQuery old = m_model->query(); old.isActive())
-        old.finish();
+    m_model->finish();
     // Keys only grow, so the newest row now bounds what deleting "all rows" may take.
     if (!m_uniqueTable.isEmpty() && !keyField().isEmpty()) {
         QSqlQuery top(readDatabase());
@@ -209,16 +131,15 @@ QString ReadDataSet::runQuery()
             return Database::engineMessage(top.lastError());
         m_keyLimit = top.next() ? top.value(0) : QVariant();
     }
-    QSqlQuery q(readDatabase());
-    if (!q.prepare(statement()))
-        return Database::engineMessage(q.lastError());
-    bindValues(q);
-    if (!q.exec())
-        return Database::engineMessage(q.lastError());
-    m_model->setQuery(std::move(q)); // reads the first batch
     // Without a connection of its own the list is read to its end, so that no statement
     // stays open on the connection the program writes through.
-    while (m_readConnection.isEmpty() && m_model->canFetchMore())
+    const bool inBatches = !m_readConnection.isEmpty();
+    QString failure;
+    std::unique_ptr<RowSource> rows = RowSource::open(readDatabase(), statement(), boundValues(), inBatches, failure);
+    if (!rows)
+        return failure;
+    m_model->setSource(std::move(rows), readDatabase().driver()); // reads the first batch
+    while (!inBatches && m_model->canFetchMore())
         m_model->fetchMore();
     if (m_model->lastError().isValid())
         return Database::engineMessage(m_model->lastError());
@@ -240,7 +161,7 @@ QString ReadDataSet::open()
 
 void ReadDataSet::close()
 {
-    m_model->clear(); // lets go of the statement and what it read
+    m_model->setSource(nullptr); // lets go of the statement and what it read
     setState(State::Inactive);
     setCurrent(-1);
 }
@@ -334,7 +255,8 @@ bool ReadDataSet::deleteAll()
                            .arg(m_uniqueTable, keyField(), statement(false))))
             return fail(Database::engineMessage(q.lastError()));
         q.addBindValue(m_keyLimit);
-        bindValues(q);
+        for (const QVariant &v : boundValues())
+            q.addBindValue(dialect::bindable(v));
         if (!q.exec())
             return fail(Database::engineMessage(q.lastError()));
         q.finish();

@@ -78,7 +78,8 @@ protected:
 
 private:
     QString statement(bool ordered = true) const;
-    void bindValues(QSqlQuery &q) const;
+    /// The values of the statement's '?'s: the condition's, then the master's key.
+    QVariantList boundValues() const;
     QSqlDatabase readDatabase() const;
     QString runQuery();
     void followMaster();

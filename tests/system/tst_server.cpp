@@ -88,6 +88,50 @@ void fillFileArchive(const QSqlDatabase &db)
             qFatal("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
 }
 
+void readListsInBatches(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    const QString addRuns = "INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) "
+                            "SELECT '2026-11-30T08:00:00.000', (SELECT MIN(PIndex) FROM TTip), "
+                            "(SELECT MIN(PIndex) FROM TTest) FROM generate_series(1, %1)";
+    QVERIFY2(q.exec(addRuns.arg(1000)), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec("INSERT INTO TPositionCH (PSecIndex, PPositionStend, PPositionCh, PNumber) "
+                   "VALUES ((SELECT MIN(PIndex) FROM TMeasure), 1, 1, 'O''Brien ?')"));
+    const int runs = scalar(db, "SELECT COUNT(*) FROM TMeasure").toInt();
+    ScriptedPrompts prompts;
+    {
+        base::TDM dm("browser", prompts);
+        QCOMPARE(dm.DataModuleCreate(), QString());
+        base::ReadDataSet &list = *dm.ADOMeasure;
+        // A screenful is read, not the archive.
+        QVERIFY(list.rowCount() < runs && list.canFetchMore());
+        // The program writes while the list's rows are still coming; the list reads the
+        // archive as it was and sees the new run once read again.
+        QVERIFY(q.exec(addRuns.arg(1)));
+        QVERIFY(list.last());
+        QCOMPARE(list.rowCount(), runs);
+        QVERIFY(list.refresh() && list.last());
+        QCOMPARE(list.rowCount(), runs + 1);
+
+        // The query builder's text keeps its own literals; the values go in quoted.
+        base::ReadDataSet &query = *dm.ADOSQL;
+        query.setQuery("SELECT PNumber, 'a ''?'' b' AS PMark FROM TPositionCH", "PNumber = ? OR PNumber = ?",
+                       {"O'Brien ?", QVariant()});
+        QCOMPARE(query.open(), QString());
+        QCOMPARE(query.rowCount(), 1);
+        QCOMPARE(query.value(0, "PNumber").toString(), "O'Brien ?");
+        QCOMPARE(query.value(0, "PMark").toString(), "a '?' b");
+        query.setQuery("SELECT PNumber FROM TNoSuchTable");
+        QVERIFY(!query.open().isEmpty());
+        QVERIFY(!query.isOpen());
+
+        QVERIFY2(list.deleteAll(), qPrintable(list.errorText()));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM TMeasure").toInt(), 0);
+        dm.DataModuleDestroy();
+    }
+    QVERIFY(prompts.texts().isEmpty());
+}
+
 } // namespace
 
 class TestServer : public QObject
@@ -249,6 +293,17 @@ private slots:
         }
         Database::close("server");
         Database::close("file");
+    }
+
+    // A long list on the server reads a batch at a time through a cursor, while the program
+    // writes; values bound to a query's text go in quoted.
+    void longListsReadInBatches()
+    {
+        fixtures::ScratchDatabase server;
+        QCOMPARE(tool({"init", "--server", server.url(), "--demo"}).exitCode, 0);
+        QVERIFY(!ServerDatabase::open(server.address(), "browser"));
+        readListsInBatches(QSqlDatabase::database("browser"));
+        Database::close("browser");
     }
 
     // Four benches save 25 runs each at once while the database program reads the archive
