@@ -300,7 +300,7 @@ QString TableDataSet::append(const FieldValues &fields, int *row)
     }
     if (QString message = post(); !message.isEmpty())
         return message;
-    const int r = rowCount();
+    int r = rowCount();
     if (!insertRows(r, 1))
         return fail(lastError());
     for (const auto &[name, value] : fields) {
@@ -315,6 +315,19 @@ QString TableDataSet::append(const FieldValues &fields, int *row)
         const QString message = fail(lastError());
         revertRow(r); // no half-made row stays in the list
         return message;
+    }
+    // The row as stored, with the key it was given: the server's driver does not hand the key
+    // back, and the model would show the new row empty. Keys only grow: the largest is the new row.
+    if (!primaryKey().isEmpty()) {
+        if (QString message = reselect(-1); !message.isEmpty())
+            return message;
+        const int key = column(primaryKey().fieldName(0));
+        qlonglong newest = 0;
+        for (int i = 0; i < rowCount(); ++i)
+            if (const qlonglong k = data(index(i, key), Qt::EditRole).toLongLong(); i == 0 || k > newest) {
+                newest = k;
+                r = i;
+            }
     }
     setCurrentRow(r);
     if (row)
