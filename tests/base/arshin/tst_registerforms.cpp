@@ -62,8 +62,12 @@ struct Types
     {
         QSqlQuery q = w.run(QStringLiteral("SELECT PRegNumber, PInterval, PModification FROM TTipArshin WHERE PPointerTip = ?"),
                             {type});
-        return q.next() ? QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}.join('|')
-                        : QString();
+        if (!q.next())
+            return {};
+        QStringList cells; // a NULL as nothing: the server's driver gives a typed NULL, "0" as text
+        for (int i = 0; i < 3; ++i)
+            cells << (q.isNull(i) ? QString() : q.value(i).toString());
+        return cells.join('|');
     }
     /// What the group shows, in the same form.
     QString shown() const
