@@ -229,7 +229,7 @@ void TstMainSetup::showChannelColumnsFollowsCountCH()
 void TstMainSetup::selectAllAndDeselectTouchTheCurrentStandOnly()
 {
     Bench b;
-    b.exec("UPDATE TableStend SET PCh2 = TRUE WHERE PNumStend = 1");
+    b.exec("UPDATE TableStend SET PCh2 = 1 WHERE PNumStend = 1");
     TFMain &m = b.open();
     b.found({1, 2, 3});
     m.DBStend->setCurrentIndex(m.DBStend->model()->index(b.gridRow(2), b.dm->ADOTableStend->column("PNameTip")));
@@ -239,7 +239,7 @@ void TstMainSetup::selectAllAndDeselectTouchTheCurrentStandOnly()
     QCOMPARE(b.ticks(1), QString("01000000"));
     QCOMPARE(b.ticks(3), QString("00000000"));
 
-    b.exec("UPDATE TableStend SET PCh8 = TRUE WHERE PNumStend = 2");
+    b.exec("UPDATE TableStend SET PCh8 = 1 WHERE PNumStend = 2");
     b.button("BADeSelect")->click();
     QCOMPARE(b.ticks(2), QString("00000001"));
     QCOMPARE(b.ticks(1), QString("01000000"));
