@@ -1,15 +1,19 @@
 // The archive of a run: the rows the writer makes (runs per meter type, the meters with their
 // special-test codes and verdicts, the error-point rows with their rounding), and that a run
 // is written whole or not at all — a failure in the middle, a database held by another
-// program, and a saving process killed at random moments.
+// program, and a saving process killed at random moments. On the file and on the server.
 #include "bench/data/ArchiveWriter.h"
 #include "common/Database.h"
+#include "common/ServerDatabase.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/RefusedWrites.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <csignal>
@@ -74,6 +78,23 @@ QVariant one(QSqlDatabase db, const QString &sql)
     return q.exec(sql) && q.next() ? q.value(0) : QVariant();
 }
 
+/// The rows, each as its values joined by '/' (a null as "NULL"), joined by spaces: put
+/// together here, as the engines do not join and print numbers alike.
+QString rows(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return q.lastError().text();
+    QStringList out;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+        out << values.join('/');
+    }
+    return out.join(' ');
+}
+
 /// A run of `meters` meters on stand 1 over `points` error points, every value present.
 Run bigRun(int meters, int points)
 {
@@ -92,10 +113,14 @@ Run bigRun(int meters, int points)
 
 constexpr int ChildMeters = 60, ChildPoints = 10;
 
-/// The child of the kill test: saves runs into the database at `path` until it is killed.
-int saveForever(const QString &path)
+/// The child of the kill test: saves runs into the archive at `where` (a file's path or a
+/// server's address) until it is killed.
+int saveForever(const QString &where)
 {
-    if (const auto e = Database::open(path, QStringLiteral("child"))) {
+    const std::optional<ServerAddress> server =
+        where.contains(QLatin1String("://")) ? ServerAddress::parse(where, nullptr) : std::nullopt;
+    if (const auto e = server ? ServerDatabase::open(*server, QStringLiteral("child"))
+                              : Database::open(where, QStringLiteral("child"))) {
         std::fprintf(stderr, "%s\n", qPrintable(*e));
         return 1;
     }
@@ -143,7 +168,7 @@ void TstArchiveSave::init()
 {
     QSqlQuery q(m_db);
     QVERIFY(q.exec("DELETE FROM TMeasure"));
-    QVERIFY(q.exec("DROP TRIGGER IF EXISTS refuse"));
+    QCOMPARE(fixtures::allowWrites(m_db, "TResult"), QString());
 }
 
 void TstArchiveSave::runsPerMeterTypeAndMeterRows()
@@ -165,9 +190,8 @@ void TstArchiveSave::runsPerMeterTypeAndMeterRows()
              QString("2026-12-11T10:30:00.000"));
     QCOMPARE(countOf(m_db, "SELECT COUNT(*) FROM TPositionCH p JOIN TMeasure m ON p.PSecIndex = m.PIndex "
                          "WHERE m.PPointerTip = 7"), 3);
-    QCOMPARE(one(m_db, "SELECT GROUP_CONCAT(PPositionStend || '/' || PPositionCh || '=' || PNumber, ' ') FROM "
-                       "(SELECT * FROM TPositionCH ORDER BY PIndex)").toString(),
-             QString("1/1=SN1-1 1/2=SN1-2 2/3=SN2-3 3/1=SN3-1"));
+    QCOMPARE(rows(m_db, "SELECT PPositionStend, PPositionCh, PNumber FROM TPositionCH ORDER BY PIndex"),
+             QString("1/1/SN1-1 1/2/SN1-2 2/3/SN2-3 3/1/SN3-1"));
     QCOMPARE(countOf(m_db, "SELECT COUNT(*) FROM TResult"), 4);
     QCOMPARE(countOf(m_db, "SELECT COUNT(*) FROM TPositionCH WHERE PTotal = 1 AND PSensitivity = 0 AND "
                          "PSamochod = 0 AND PCountDevice = 0 AND PCountDevice1 = 0"), 4);
@@ -268,14 +292,12 @@ void TstArchiveSave::specialCodes()
     QCOMPARE(one(m_db, "SELECT PTotal FROM TPositionCH").toInt(), total);
     QCOMPARE(countOf(m_db, "SELECT COUNT(*) FROM TResult"), 0);
     if (mode == 3) {
-        QCOMPARE(one(m_db, "SELECT PCountDeviceNumPoint || ' ' || PCountDevicePersentU || ' ' || PCountDevicePersentI "
-                           "|| ' ' || PCountDeviceTimeM || ' ' || PCountDeviceTimeS || ' ' || PCountDeviceEnergy "
-                           "FROM TPositionCH").toString(),
-                 QString("12 115 0.4 2 5.0 0"));
+        QCOMPARE(rows(m_db, "SELECT PCountDeviceNumPoint, PCountDevicePersentU, PCountDevicePersentI, "
+                            "PCountDeviceTimeM, PCountDeviceTimeS, PCountDeviceEnergy FROM TPositionCH"),
+                 QString("12/115/0.4/2/5/0"));
     } else if (mode == 4) {
-        QCOMPARE(one(m_db, "SELECT PCountDeviceTimeM1 || ' ' || PCountDeviceTimeS1 || ' ' || PCountDeviceEnergy1 "
-                           "FROM TPositionCH").toString(),
-                 QString("0 0.1 1"));
+        QCOMPARE(rows(m_db, "SELECT PCountDeviceTimeM1, PCountDeviceTimeS1, PCountDeviceEnergy1 FROM TPositionCH"),
+                 QString("0/0.1/1"));
     }
 }
 
@@ -295,28 +317,23 @@ void TstArchiveSave::noPassWithoutAMeasurement()
     r.at(3, 1).Sum[1] = r.at(3, 1).Sum[2] = RegisterFit;
     r.at(3, 1).Sum[3] = r.at(3, 1).Sum[4] = RegisterNotJudged;
     QCOMPARE(archive::write(m_db, r.run), QString());
-    QCOMPARE(one(m_db, "SELECT GROUP_CONCAT(PPositionCh || ':' || PTotal || '/' || PCountDevice, ' ') FROM "
-                       "(SELECT * FROM TPositionCH ORDER BY PPositionCh)").toString(),
-             QString("1:1/1 2:2/1 3:0/0 4:2/0"));
-    QCOMPARE(one(m_db, "SELECT GROUP_CONCAT(c.PPositionCh || ':' || r.PPointNumber || '=' || "
-                       "IFNULL(r.PMeasure, 'NULL') || '/' || IFNULL(r.PSKOMeasure, 'NULL'), ' ') FROM "
-                       "(SELECT * FROM TResult ORDER BY PIndex) r JOIN TPositionCH c ON r.PSecIndex = c.PIndex")
-                 .toString(),
-             QString("1:1=0.1/0.01 2:1=NULL/NULL 3:1=0.1/0.01 4:1=0.7/0.01"));
+    QCOMPARE(rows(m_db, "SELECT PPositionCh, PTotal, PCountDevice FROM TPositionCH ORDER BY PPositionCh"),
+             QString("1/1/1 2/2/1 3/0/0 4/2/0"));
+    QCOMPARE(rows(m_db, "SELECT c.PPositionCh, r.PPointNumber, r.PMeasure, r.PSKOMeasure FROM TResult r "
+                        "JOIN TPositionCH c ON r.PSecIndex = c.PIndex ORDER BY r.PIndex"),
+             QString("1/1/0.1/0.01 2/1/NULL/NULL 3/1/0.1/0.01 4/1/0.7/0.01"));
 }
 
 void TstArchiveSave::failureInTheMiddleLeavesNothing()
 {
-    QSqlQuery q(m_db);
-    QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE INSERT ON TResult WHEN NEW.PPointNumber = 7 "
-                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    QCOMPARE(fixtures::refuseWrites(m_db, "INSERT", "TResult", "disk full", "NEW.PPointNumber = 7"), QString());
     const Run r = bigRun(20, 10);
     const QString e = archive::write(m_db, r.run);
     QVERIFY2(e.contains("disk full"), qPrintable(e));
     for (const char *table : {"TMeasure", "TPositionCH", "TResult"})
         QCOMPARE(countOf(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
     // Once the cause is gone the same run is saved whole.
-    QVERIFY(q.exec("DROP TRIGGER refuse"));
+    QCOMPARE(fixtures::allowWrites(m_db, "TResult"), QString());
     QCOMPARE(archive::write(m_db, r.run), QString());
     QCOMPARE(countOf(m_db, "SELECT COUNT(*) FROM TResult"), 200);
 }
@@ -327,10 +344,16 @@ void TstArchiveSave::databaseHeldByAnotherProgram()
     {
         QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
         QSqlQuery hold(other);
-        QVERIFY(hold.exec("BEGIN IMMEDIATE"));
+        // The file is held whole for writing; on the server the run table is.
+        const QStringList take = fixtures::archiveOnServer()
+                                     ? QStringList{"BEGIN", "LOCK TABLE TMeasure IN EXCLUSIVE MODE"}
+                                     : QStringList{"BEGIN IMMEDIATE"};
+        for (const QString &sql : take)
+            QVERIFY2(hold.exec(sql), qPrintable(hold.lastError().text()));
         const Run r = bigRun(2, 2);
         const QString e = archive::write(m_db, r.run); // waits out the busy time, then gives up
-        QVERIFY2(e.contains("locked"), qPrintable(e));
+        // Each engine's words for a lock it waited on in vain.
+        QVERIFY2(e.contains(fixtures::archiveOnServer() ? "lock timeout" : "database is locked"), qPrintable(e));
         QVERIFY(hold.exec("ROLLBACK"));
         QCOMPARE(archive::write(m_db, r.run), QString());
     }
@@ -343,7 +366,8 @@ void TstArchiveSave::killedWhileSavingLeavesWholeRuns()
     int saved = 0;
     for (int kill = 0; kill < 24; ++kill) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--save-child", m_dir.databasePath()});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--save-child", fixtures::archiveOnServer() ? m_dir.server().url() : m_dir.databasePath()});
         QVERIFY(child.waitForStarted(5000));
         QTest::qWait(int(QRandomGenerator::global()->bounded(20, 400)));
         ::kill(pid_t(child.processId()), SIGKILL);
@@ -351,15 +375,17 @@ void TstArchiveSave::killedWhileSavingLeavesWholeRuns()
         saved += int(child.readAllStandardOutput().count("saved\n"));
         QCOMPARE(QString::fromLocal8Bit(child.readAllStandardError()), QString());
     }
-    QCOMPARE(one(m_db, "PRAGMA integrity_check").toString(), QString("ok"));
-    QCOMPARE(countOf(m_db, "PRAGMA foreign_key_check"), -1); // no rows: no orphans
+    if (!fixtures::archiveOnServer()) { // the server keeps its own files and checks the links itself
+        QCOMPARE(one(m_db, "PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(countOf(m_db, "PRAGMA foreign_key_check"), -1); // no rows: no orphans
+    }
     // Every run there is whole: all its meters, each with all its points.
     const int runs = countOf(m_db, "SELECT COUNT(*) FROM TMeasure");
     QVERIFY2(runs >= saved, qPrintable(QStringLiteral("%1 runs, %2 reported").arg(runs).arg(saved)));
     QCOMPARE(countOf(m_db, "SELECT COUNT(*) FROM (SELECT m.PIndex FROM TMeasure m LEFT JOIN TPositionCH p "
-                         "ON p.PSecIndex = m.PIndex GROUP BY m.PIndex HAVING COUNT(p.PIndex) <> " + QString::number(ChildMeters) + ")"), 0);
+                         "ON p.PSecIndex = m.PIndex GROUP BY m.PIndex HAVING COUNT(p.PIndex) <> " + QString::number(ChildMeters) + ") AS broken"), 0);
     QCOMPARE(countOf(m_db, "SELECT COUNT(*) FROM (SELECT p.PIndex FROM TPositionCH p LEFT JOIN TResult r "
-                         "ON r.PSecIndex = p.PIndex GROUP BY p.PIndex HAVING COUNT(r.PIndex) <> " + QString::number(ChildPoints) + ")"), 0);
+                         "ON r.PSecIndex = p.PIndex GROUP BY p.PIndex HAVING COUNT(r.PIndex) <> " + QString::number(ChildPoints) + ") AS broken"), 0);
     qInfo("%d kills, %d runs in the archive", 24, runs);
 }
 
