@@ -9,6 +9,7 @@
 #include "common/Database.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -152,8 +153,8 @@ void TstBaseDm::newRowIsPendingUntilItsEditorAgrees()
     QVERIFY(tip->insert());
     QCOMPARE(tip->state(), base::DataSet::State::Insert);
     QCOMPARE(tip->currentRow(), tip->rowCount() - 1);
-    // Quotes and a statement separator are a value like any other.
-    const QString name = QStringLiteral("СО-\"5\"'; DELETE FROM TTip; --");
+    // Quotes and a statement separator are a value like any other (in the field's 20 characters).
+    const QString name = QStringLiteral("СО\"5\"'; DROP TTip;--");
     QVERIFY(tip->setValue("PTip", name));
     QVERIFY(tip->setValue("PClassT", 0.5));
 
@@ -167,7 +168,7 @@ void TstBaseDm::newRowIsPendingUntilItsEditorAgrees()
     QVERIFY(!tip->setCurrentRow(0));      // a row that cannot be posted cannot be left
 
     agree = true;
-    QVERIFY(tip->post());
+    QVERIFY2(tip->post(), qPrintable(tip->errorText()));
     QCOMPARE(tip->state(), base::DataSet::State::Browse);
     const QVariant key = tip->currentValue("PIndex");
     QCOMPARE(key, f.scalar("SELECT MAX(PIndex) FROM TTip"));
@@ -459,6 +460,8 @@ void TstBaseDm::refreshShowsWhatAnotherProgramWrote()
 // with the file back, brings every one of them back.
 void TstBaseDm::refreshAfterAFailedOne()
 {
+    if (fixtures::archiveOnServer())
+        QSKIP("the archive file taken away is the file's case; an unreachable server is the server test's");
     DmFixture f;
     QVERIFY(f.ready());
     f.addRuns(2);
