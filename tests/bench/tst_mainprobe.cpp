@@ -12,6 +12,7 @@
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/VirtualScheduler.h"
+#include "tests/fixtures/RefusedWrites.h"
 
 #include <QAction>
 #include <QLabel>
@@ -130,8 +131,8 @@ void TstMainProbe::standTableThatCannotBeWrittenLeavesTheModesOff()
 {
     Bench b;
     TFMain &m = *b.main;
-    QSqlQuery q(QSqlDatabase::database(b.connection));
-    QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE UPDATE ON TableStend BEGIN SELECT RAISE(ABORT, 'stand table locked'); END"));
+    QCOMPARE(fixtures::refuseWrites(QSqlDatabase::database(b.connection), "UPDATE", "TableStend", "stand table locked"),
+             QString());
     b.scheduler.advance(3500);
     m.AReply->trigger();
     b.scheduler.advance(8000);

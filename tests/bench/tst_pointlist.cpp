@@ -13,6 +13,7 @@
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/VirtualScheduler.h"
+#include "tests/fixtures/RefusedWrites.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -519,9 +520,7 @@ void TstPointList::failedRebuildKeepsTheWholeListBefore()
     b.openMode(1);
     QCOMPARE(b.storedRows(), 3);
     // The database refuses the special test's row of the next list.
-    QSqlQuery q(b.db());
-    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TTestBuf WHEN NEW.PMode = 1 "
-                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QCOMPARE(fixtures::refuseWrites(b.db(), "INSERT", "TTestBuf", "refused", "NEW.PMode = 1"), QString());
     b.chooseTest({{1, 50}, {2, 60}}, {{"PSensitivity", 3}});
     b.openMode(1);
     QCOMPARE(b.prompts.shown().size(), 1);

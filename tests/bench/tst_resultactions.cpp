@@ -10,6 +10,7 @@
 #include "bench/run/TFTest.h"
 #include "bench/shell/TFMain.h"
 #include "tests/fixtures/ControllerWindow.h"
+#include "tests/fixtures/RefusedWrites.h"
 
 #include <QAction>
 #include <QApplication>
@@ -224,8 +225,7 @@ void TstResultActions::savingTheRun()
     QVERIFY(t.ADateinBase->isEnabled());
 
     // A database that refuses the rows: the operator is told, nothing of the run is there.
-    QSqlQuery q(b.dm->database());
-    QVERIFY(q.exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON TResult BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    QCOMPARE(fixtures::refuseWrites(b.dm->database(), "INSERT", "TResult", "disk full"), QString());
     b.numbersConfirmed();
     t.ADateinBase->trigger();
     QVERIFY(b.prompts.lastText().startsWith("Результаты поверки не сохранены в базу данных: "));
@@ -233,13 +233,14 @@ void TstResultActions::savingTheRun()
     QCOMPARE(b.rows("TMeasure") + b.rows("TPositionCH") + b.rows("TResult"), 0);
     QVERIFY(t.ADateinBase->isEnabled());
 
-    QVERIFY(q.exec("DROP TRIGGER refuse"));
+    QCOMPARE(fixtures::allowWrites(b.dm->database(), "TResult"), QString());
     b.prompts.clear();
     t.ADateinBase->trigger(); // the numbers typed before are still there
     QVERIFY(b.prompts.shown().size() == 1 && b.prompts.shown().first().kind == ScriptedPrompts::Shown::Dialog);
     QVERIFY(!t.ADateinBase->isEnabled()); // a run is saved once
     QCOMPARE(b.rows("TMeasure"), 1);
     QCOMPARE(b.rows("TPositionCH"), 5 + 6);
+    QSqlQuery q(b.dm->database());
     QVERIFY(q.exec("SELECT p.PNumber, r.PMeasure FROM TPositionCH p JOIN TResult r ON r.PSecIndex = p.PIndex "
                    "WHERE p.PPositionStend = 3 AND p.PPositionCh = 2"));
     QVERIFY(q.next());

@@ -4,6 +4,8 @@
 #include "bench/data/TDM.h"
 #include "common/Database.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/RefusedWrites.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -43,9 +45,10 @@ struct Module
         dm.reset();
         Database::close(connection);
     }
+    QSqlDatabase database() const { return QSqlDatabase::database(connection); }
     void exec(const QString &sql, const QVariantList &values = {}) const
     {
-        QSqlQuery q(QSqlDatabase::database(connection));
+        QSqlQuery q(database());
         q.prepare(sql);
         for (const QVariant &v : values)
             q.addBindValue(v);
@@ -95,7 +98,7 @@ QString lookups(const TDM &dm, int stand)
 QList<int> checkedInDatabase(const Module &m)
 {
     QSqlQuery q(QSqlDatabase::database(m.connection));
-    q.exec("SELECT PNumStend FROM TableStend WHERE PChecked = TRUE ORDER BY PNumStend");
+    q.exec("SELECT PNumStend FROM TableStend WHERE PChecked <> 0 ORDER BY PNumStend");
     QList<int> out;
     while (q.next())
         out << q.value(0).toInt();
@@ -150,8 +153,21 @@ private slots:
     {
         QFETCH(QString, table);
         QFETCH(int, opened);
-        Module m([&](Module &mm) { mm.exec("DROP TABLE " + table); });
-        QCOMPARE(m.dm->DataModuleCreate(), "Нет такой таблицы (no such table: " + table + ")");
+        // Not prepared: the server prepares no statement that drops things. Its links to the
+        // table go with it there; the file does not check them on dropping.
+        Module m([&](Module &mm) {
+            const QString drop = "DROP TABLE " + table + (fixtures::archiveOnServer() ? " CASCADE" : "");
+            QSqlQuery q(mm.database());
+            if (!q.exec(drop))
+                qFatal("%s: %s", qPrintable(drop), qPrintable(q.lastError().text()));
+        });
+        // The engine's words name the table: the file's with their meaning in Russian, the
+        // server's as it says them (it folds the name).
+        const QString failure = m.dm->DataModuleCreate();
+        if (fixtures::archiveOnServer())
+            QVERIFY2(failure.contains("relation \"" + table.toLower() + "\" does not exist"), qPrintable(failure));
+        else
+            QCOMPARE(failure, "Нет такой таблицы (no such table: " + table + ")");
         const QList<bool> open{m.dm->ADOTipStend1->isOpen(), m.dm->ADOTipF->isOpen(), m.dm->ADOTableStend->isOpen(),
                                m.dm->ADOTest1->isOpen(), m.dm->ADOHand->isOpen()};
         for (int i = 0; i < open.size(); ++i)
@@ -242,8 +258,8 @@ private slots:
     {
         Module m([](Module &mm) {
             // Test 1 ends both register steps by energy, test 2 neither.
-            mm.exec("UPDATE TTest SET PEnergyCB = TRUE, PCountEnergy = 0.1, PEnergyCB1 = TRUE, PCountEnergy1 = 0.25 WHERE PIndex = 1");
-            mm.exec("UPDATE TTest SET PEnergyCB = FALSE, PEnergyCB1 = FALSE WHERE PIndex = 2");
+            mm.exec("UPDATE TTest SET PEnergyCB = 1, PCountEnergy = 0.1, PEnergyCB1 = 1, PCountEnergy1 = 0.25 WHERE PIndex = 1");
+            mm.exec("UPDATE TTest SET PEnergyCB = 0, PEnergyCB1 = 0 WHERE PIndex = 2");
             mm.exec("INSERT INTO TTestBuf (PMode, PTimeM, PTimeS) VALUES (3, 2, 30), (4, 3, 5), (0, 0, 30)");
         });
         TDM &dm = m.create();
@@ -274,9 +290,10 @@ private slots:
         QCOMPARE(checkedInDatabase(m), QList<int>{2});
 
         // A failure half-way leaves the marks of the last probe, not a mix.
-        m.exec("CREATE TRIGGER refuse3 BEFORE UPDATE OF PChecked ON TableStend WHEN NEW.PNumStend = 3 AND NEW.PChecked "
-               "BEGIN SELECT RAISE(ABORT, 'stand 3 refused'); END");
-        QCOMPARE(dm.markPresentStands({1, 3}), "stand 3 refused");
+        QCOMPARE(fixtures::refuseWrites(m.database(), "UPDATE OF PChecked", "TableStend", "stand 3 refused",
+                                        "NEW.PNumStend = 3 AND NEW.PChecked <> 0"),
+                 QString());
+        QCOMPARE(fixtures::refusalMessage(dm.markPresentStands({1, 3})), "stand 3 refused");
         QCOMPARE(checkedInDatabase(m), QList<int>{2});
         QCOMPARE(gridStands(dm), QList<int>{2});
     }
@@ -321,8 +338,10 @@ private slots:
     {
         Module m([](Module &mm) {
             mm.exec("INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES ('2024-01-01T10:00:00', 1, 1)");
-            mm.exec("CREATE TRIGGER refuseResult BEFORE INSERT ON TResult WHEN NEW.PMeasure > 100 "
-                    "BEGIN SELECT RAISE(ABORT, 'result refused'); END");
+            if (const QString failure = fixtures::refuseWrites(mm.database(), "INSERT", "TResult", "result refused",
+                                                               "NEW.PMeasure > 100");
+                !failure.isEmpty())
+                qFatal("%s", qPrintable(failure));
         });
         TDM &dm = m.create();
         QCOMPARE(dm.openArchive(), QString());
@@ -348,7 +367,8 @@ private slots:
         QVERIFY(!dm.ADOResult->value(result, "PIndex").isNull());
 
         // A refused row is reported and leaves neither a database row nor a model row.
-        QCOMPARE(dm.ADOResult->append({{"PPointNumber", 2}, {"PMeasure", 500.0}}), "result refused");
+        QCOMPARE(fixtures::refusalMessage(dm.ADOResult->append({{"PPointNumber", 2}, {"PMeasure", 500.0}})),
+                 "result refused");
         QCOMPARE(dm.ADOResult->rowCount(), 1);
         QCOMPARE(m.scalar("SELECT COUNT(*) FROM TResult").toInt(), 1);
     }
