@@ -7,6 +7,7 @@
 #include "base/reports/SFDataProt.h"
 #include "common/Database.h"
 #include "common/ProtocolSettings.h"
+#include "common/SqlDialect.h"
 #include "tests/fixtures/BaseWindow.h"
 #include "tests/fixtures/WorkbookReader.h"
 
@@ -88,11 +89,12 @@ struct Archive : fixtures::BaseWindow
         {
             QSqlDatabase db = QSqlDatabase::database(connection);
             QSqlQuery q(db);
-            ok = q.exec("INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES ('2026-12-11T10:00:00.000', "
-                        "(SELECT MIN(PIndex) FROM TTip WHERE PTip = 'СЭО-101'), (SELECT MIN(PIndex) FROM TTest))");
-            run = q.lastInsertId();
+            ok = q.exec(dialect::returningKey(
+                db, "INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES ('2026-12-11T10:00:00.000', "
+                    "(SELECT MIN(PIndex) FROM TTip WHERE PTip = 'СЭО-101'), (SELECT MIN(PIndex) FROM TTest))"));
+            run = dialect::insertedKey(q);
             for (const Meter &m : meters) {
-                q.prepare("INSERT INTO TPositionCH (PSecIndex, PPositionStend, PPositionCh, PNumber, "
+                q.prepare(dialect::returningKey(db, "INSERT INTO TPositionCH (PSecIndex, PPositionStend, PPositionCh, PNumber, "
                           "PSensitivity, PSensitivityTimeM, PSensitivityTimeS, PSensitivityPersentU, PSensitivityPersentI, "
                           "PSensitivityNumPoint, PSamochod, PSamochodTimeM, PSamochodTimeS, PSamochodPersentU, "
                           "PSamochodNumPoint, PCountDevice, PCountDeviceTimeM, PCountDeviceTimeS, PCountDevicePersentU, "
@@ -100,7 +102,7 @@ struct Archive : fixtures::BaseWindow
                           "PCountDeviceTimeM1, PCountDeviceTimeS1, PCountDevicePersentU1, PCountDevicePersentI1, "
                           "PCountDeviceNumPoint1, PCountDeviceEnergy1, PTotal) VALUES "
                           "(?, ?, ?, ?,  ?, 5, 0, 100, 0.4, ?,  ?, 10, 30, 115, ?,  ?, 0, 0.5, 100, 100, ?, 1,"
-                          "  ?, 2, 15, 100, 50, ?, 0,  ?)");
+                          "  ?, 2, 15, 100, 50, ?, 0,  ?)"));
                 // A step's point is recorded where the step was carried out.
                 const auto at = [](int code, int point) { return code != 0 ? QVariant(point) : QVariant(); };
                 for (const QVariant &v : {run, QVariant(m.stand), QVariant(m.position), QVariant(m.number),
@@ -108,9 +110,9 @@ struct Archive : fixtures::BaseWindow
                                           at(m.creep, 5), QVariant(m.register1),
                                           m.register1Judged ? at(m.register1, 6) : QVariant(6), QVariant(m.register2),
                                           at(m.register2, 7), m.total})
-                    q.addBindValue(v);
+                    q.addBindValue(dialect::bindable(v)); // flags as 0/1 on the server too
                 ok = ok && q.exec();
-                const QVariant position = q.lastInsertId();
+                const QVariant position = dialect::insertedKey(q);
                 positionKeys.insert(QStringLiteral("%1-%2").arg(m.stand).arg(m.position), position);
                 for (const Reading &r : m.readings) {
                     // The points as the test defines them.
@@ -123,7 +125,7 @@ struct Archive : fixtures::BaseWindow
                                               std::isnan(r.mean) ? QVariant() : QVariant(r.mean),
                                               std::isnan(r.mean) ? QVariant() : QVariant(r.sko),
                                               QVariant(r.point == 3), QVariant(r.point == 3 ? 240 : 180)})
-                        q.addBindValue(v);
+                        q.addBindValue(dialect::bindable(v));
                     ok = ok && q.exec();
                 }
             }

@@ -16,7 +16,10 @@
 #include "base/reports/SFDataProt.h"
 #include "common/Database.h"
 #include "common/ProtocolSettings.h"
+#include "common/SqlDialect.h"
 #include "tests/fixtures/BaseWindow.h"
+#include "tests/fixtures/ProgramRun.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -46,9 +49,10 @@ QStringList entries(const QMenu *menu)
 void addRun(base::TDM &dm)
 {
     QSqlQuery q(dm.database());
-    q.exec("INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES ('2026-12-11T10:00:00.000', "
-           "(SELECT MIN(PIndex) FROM TTip), (SELECT MIN(PIndex) FROM TTest))");
-    const QVariant run = q.lastInsertId();
+    q.exec(dialect::returningKey(dm.database(),
+                                 "INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES ('2026-12-11T10:00:00.000', "
+                                 "(SELECT MIN(PIndex) FROM TTip), (SELECT MIN(PIndex) FROM TTest))"));
+    const QVariant run = dialect::insertedKey(q);
     for (int p = 1; p <= 2; ++p) {
         q.prepare("INSERT INTO TPositionCH (PSecIndex, PPositionCh, PNumber) VALUES (?, ?, ?)");
         q.addBindValue(run);
@@ -530,6 +534,18 @@ void TstExpertWindow::backupFromTheMenu()
     fixtures::BaseWindow w;
     QVERIFY(w.start());
     addRun(w.dm());
+    if (fixtures::archiveOnServer()) {
+        // The lab's archive is copied by the server's own tools: no file is asked for or made.
+        const QStringList before = fixtures::folderListing(w.dir.path());
+        w.main().ABackup->trigger();
+        QCOMPARE(w.prompts.shown().size(), 1);
+        QCOMPARE(w.prompts.shown().first().kind, ScriptedPrompts::Shown::Message);
+        QVERIFY2(w.prompts.lastText().startsWith("Архив находится на сервере PostgreSQL. Резервные копии делаются "
+                                                 "средствами сервера"),
+                 qPrintable(w.prompts.lastText()));
+        QCOMPARE(fixtures::folderListing(w.dir.path()), before);
+        return;
+    }
     const QString copy = w.dir.filePath("копия");
     const auto choose = [&] {
         w.prompts.onDialog([copy](QDialog &d) {
