@@ -15,6 +15,55 @@
 
 namespace Database {
 
+namespace {
+
+/// The server's five-character state (SQLSTATE, "42703"); the file's engine gives numbers of
+/// at most four digits.
+bool isServerState(const QString &code)
+{
+    if (code.size() != 5)
+        return false;
+    for (const QChar c : code)
+        if (!(c.isDigit() || (c >= u'A' && c <= u'Z')))
+            return false;
+    return true;
+}
+
+/// The server's message as the user reads it: its first line, without the severity
+/// ("ERROR:  column "x" does not exist"), the meaning in Russian before it as for the file.
+QString serverInRussian(const QString &state, const QString &words)
+{
+    QString text = words.section(QLatin1Char('\n'), 0, 0).trimmed();
+    for (const char *severity : {"ERROR:", "FATAL:", "PANIC:"})
+        if (text.startsWith(QLatin1String(severity)))
+            text = text.mid(qstrlen(severity)).trimmed();
+    static const struct
+    {
+        const char *state; ///< a whole state, or its two-character class
+        const char *meaning;
+    } meanings[] = {
+        {"42703", "Нет такого поля"},
+        {"42P01", "Нет такой таблицы"},
+        {"42P07", "Таблица с таким именем уже есть"},
+        {"42601", "Ошибка в тексте запроса"},
+        {"42883", "Ошибка в тексте запроса"},
+        {"42501", "Нет прав на эту работу с базой данных на сервере"},
+        {"25006", "База данных открыта только для чтения"},
+        {"53100", "Недостаточно места на диске сервера"},
+        {"55P03", "База данных занята другой программой"},
+        {"40P01", "База данных занята другой программой"},
+        {"40001", "База данных занята другой программой"},
+        {"57", "Сервер базы данных недоступен"},
+        {"08", "Нет связи с сервером базы данных"},
+    };
+    for (const auto &m : meanings)
+        if (state.startsWith(QLatin1String(m.state)))
+            return QString::fromUtf8(m.meaning) + QStringLiteral(" (") + text + QLatin1Char(')');
+    return text;
+}
+
+} // namespace
+
 QString engineMessage(const QSqlError &error)
 {
     QString message = error.databaseText().trimmed();
@@ -25,9 +74,12 @@ QString engineMessage(const QSqlError &error)
     // A failure is never reported as an empty text, which callers read as success.
     if (message.isEmpty())
         message = QStringLiteral("database error");
+    const QString code = error.nativeErrorCode();
+    if (isServerState(code))
+        return serverInRussian(code, message);
     bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric);
-    return inRussian(numeric ? code : 0, message);
+    const int number = code.toInt(&numeric);
+    return inRussian(numeric ? number : 0, message);
 }
 
 namespace {

@@ -53,10 +53,13 @@ QString tableName(const QSqlDatabase &db, const QString &name)
 
 namespace {
 
-/// The schema's column names by their lower-case form, and those of its flags (BOOLEAN).
+/// The schema's column names by their lower-case form, their declared types, and those of its
+/// flags (BOOLEAN). A name two tables spell differently (PPositionCh of the meters,
+/// PPositionCH of the register's record) keeps the archive's spelling, which comes first.
 struct Columns
 {
     QHash<QString, QString> spelling;
+    QHash<QString, QString> types;
     QSet<QString> flags;
 };
 
@@ -67,14 +70,21 @@ const Columns &columns()
         for (const QList<SchemaCheck::Table> *tables : {&SchemaCheck::expectedTables(), &SchemaCheck::registerTables()})
             for (const SchemaCheck::Table &table : *tables)
                 for (qsizetype i = 0; i < table.columns.size(); ++i) {
-                    c.spelling.insert(table.columns[i].toLower(), table.columns[i]);
+                    const QString name = table.columns[i].toLower();
+                    if (!c.spelling.contains(name)) {
+                        c.spelling.insert(name, table.columns[i]);
+                        c.types.insert(name, table.types.value(i));
+                    }
                     if (table.types.value(i) == QLatin1String("BOOLEAN"))
-                        c.flags.insert(table.columns[i].toLower());
+                        c.flags.insert(name);
                 }
         return c;
     }();
     return known;
 }
+
+/// The server's type numbers of the types the schema becomes on the server.
+enum ServerType { Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, Float4 = 700, Float8 = 701, Char = 1042, Varchar = 1043 };
 
 } // namespace
 
@@ -91,6 +101,30 @@ QString fieldName(const QSqlDriver *driver, const QString &stored)
 bool isFlagColumn(const QString &name)
 {
     return columns().flags.contains(name.toLower());
+}
+
+QString schemaType(const QSqlField &field)
+{
+    // Where the server's type was made from a type of the schema, the schema's word: a date is
+    // a text of 23 characters there, a flag or a code a small number.
+    const QString declared = columns().types.value(field.name().toLower());
+    const int type = field.typeID();
+    if (declared == QLatin1String("DATETIME") && type == Varchar && field.length() == 23)
+        return declared;
+    if ((declared == QLatin1String("BOOLEAN") || declared == QLatin1String("TINYINT")) && type == Int2)
+        return declared;
+    switch (type) {
+    case Int2: return QStringLiteral("SMALLINT");
+    case Int4: return QStringLiteral("INTEGER");
+    case Int8: return QStringLiteral("BIGINT");
+    case Float4: return QStringLiteral("REAL");
+    case Float8: return QStringLiteral("DOUBLE");
+    case Char:
+    case Varchar:
+        return field.length() > 0 ? QStringLiteral("VARCHAR(%1)").arg(field.length()) : QStringLiteral("VARCHAR");
+    case Text: return QStringLiteral("TEXT");
+    default: return {};
+    }
 }
 
 QVariant bindable(const QVariant &value)

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,11 @@ QString fieldName(const QSqlDriver *driver, const QString &stored);
 /// The schema declares a column of that name (letter case aside) a flag (BOOLEAN): the file's
 /// driver says so by the value's type, the server keeps it as a number.
 bool isFlagColumn(const QString &name);
+
+/// What the schema declared a column of a server result as ("DATETIME", "BOOLEAN",
+/// "VARCHAR(20)"), told by its name and the server's type; empty for an expression the server
+/// gives no type of the schema for.
+QString schemaType(const QSqlField &field);
 
 /// A value as both engines store it: a flag as 0 or 1 (the schema's BOOLEAN columns hold
 /// numbers on the server too), a text of UTF-8 bytes as text; everything else as it is.

@@ -49,10 +49,17 @@ Declared declared(const QByteArray &type)
     return {};
 }
 
-/// The declared types of the result's columns; empty ones where the driver is not SQLite's.
+/// The declared types of the result's columns: the file's engine tells them; the server's are
+/// told back into the schema's words. Empty for an expression.
 QList<QByteArray> declaredTypes(const QSqlQuery &q, int count)
 {
     QList<QByteArray> types(count);
+    if (dialect::onServer(q.driver())) {
+        const QSqlRecord record = q.record();
+        for (int i = 0; i < count; ++i)
+            types[i] = dialect::schemaType(record.field(i)).toLatin1();
+        return types;
+    }
     const QVariant handle = q.result()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
         return types;

@@ -13,9 +13,12 @@
 #include "base/export/ExportTargets.h"
 #include "base/data/ReadDataSet.h"
 #include "base/export/SFTable.h"
+#include "common/Database.h"
+#include "common/SqlDialect.h"
 #include "common/UTools.h"
 #include "tests/fixtures/FullDisk.h"
 #include "tests/fixtures/BaseWindow.h"
+#include "tests/fixtures/TestServer.h"
 #include "tests/fixtures/WorkbookDump.h"
 
 #include <QAction>
@@ -58,22 +61,21 @@ struct ExportWindow : fixtures::BaseWindow
     bool startWithArchive()
     {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("archive-writer"));
-            db.setDatabaseName(dir.databasePath());
-            if (!db.open())
+            if (fixtures::openArchive(dir, QStringLiteral("archive-writer")))
                 return false;
+            const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("archive-writer"));
             QSqlQuery q(db);
-            q.exec("INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES ('2026-12-11T10:15:30.000', "
-                   "(SELECT MIN(PIndex) FROM TTip), (SELECT MIN(PIndex) FROM TTest))");
-            run = q.lastInsertId();
+            q.exec(dialect::returningKey(db, "INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES ('2026-12-11T10:15:30.000', "
+                                             "(SELECT MIN(PIndex) FROM TTip), (SELECT MIN(PIndex) FROM TTest))"));
+            run = dialect::insertedKey(q);
             const auto meter = [&](int position, const QString &number, const QList<int> &points) {
-                q.prepare("INSERT INTO TPositionCH (PSecIndex, PPositionStend, PPositionCh, PNumber, PSensitivity, PTotal) "
-                          "VALUES (?, 1, ?, ?, 1, 1)");
+                q.prepare(dialect::returningKey(db, "INSERT INTO TPositionCH (PSecIndex, PPositionStend, PPositionCh, PNumber, PSensitivity, PTotal) "
+                                                    "VALUES (?, 1, ?, ?, 1, 1)"));
                 q.addBindValue(run);
                 q.addBindValue(position);
                 q.addBindValue(number);
                 q.exec();
-                const QVariant key = q.lastInsertId();
+                const QVariant key = dialect::insertedKey(q);
                 for (int p : points) {
                     q.prepare("INSERT INTO TResult (PSecIndex, PPointNumber, PPersentU, PPersentI, PKM, PMeasure, PMeasureMax) "
                               "VALUES (?, ?, 100, 10, '0.5 L', ?, 1.5)");
@@ -87,7 +89,7 @@ struct ExportWindow : fixtures::BaseWindow
             firstMeter = meter(1, QStringLiteral("№0001"), {1, 2, 3});
             secondMeter = meter(2, QStringLiteral("№0002"), {1, 4});
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("archive-writer"));
+        Database::close(QStringLiteral("archive-writer"));
         return startAndLogin();
     }
 
@@ -130,6 +132,12 @@ struct ReadBack
     QString error;
 };
 
+/// A NULL as nothing of no type: each engine's driver gives its own type of NULL.
+QVariant cell(const QSqlQuery &q, int i)
+{
+    return q.isNull(i) ? QVariant() : q.value(i);
+}
+
 ReadBack readTable(const QString &file, const QString &table)
 {
     ReadBack r;
@@ -146,7 +154,7 @@ ReadBack readTable(const QString &file, const QString &table)
             while (q.next()) {
                 QVariantList row;
                 for (int i = 0; i < q.record().count(); ++i)
-                    row << q.value(i);
+                    row << cell(q, i);
                 r.rows << row;
             }
         }
@@ -168,7 +176,7 @@ QList<QVariantList> sourceRows(const QSqlDatabase &db, const ExportSource &sourc
     while (q.next()) {
         QVariantList row;
         for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
+            row << cell(q, i);
         rows << row;
     }
     return rows;
@@ -757,7 +765,8 @@ void TstExport::failuresNameTheCauseAndLeaveNothing()
     const ExportSource broken{"Select PNoSuchColumn ", " from TTip ", {}};
     for (ExportTarget t : {ExportTarget::Database, ExportTarget::DBase3, ExportTarget::Paradox7, ExportTarget::Workbook})
         QCOMPARE(base::exportTo(w.db(), broken, t, base::exportFile(t, w.dir.filePath("broken")), "Т"),
-                 QString("Нет такого поля (no such column: PNoSuchColumn)"));
+                 fixtures::archiveOnServer() ? QString("Нет такого поля (column \"pnosuchcolumn\" does not exist)")
+                                             : QString("Нет такого поля (no such column: PNoSuchColumn)"));
     // A folder that does not exist.
     QVERIFY(base::exportTo(w.db(), typesSource(), ExportTarget::DBase3, w.dir.filePath("none/tip.dbf"), {})
                 .startsWith("Файл"));
@@ -832,21 +841,28 @@ void TstExport::typographicSignsTakeTheirNearForm()
     QCOMPARE(w.prompts.lastText(), QString("Экспорт выполнен. Значений с заменёнными знаками: 2 (знаки, которых нет в кодировке "
                                            "DOS 866, записаны ближайшими: «» как \"\", — как -, … как ...)"));
 
+    // The changed type's row, wherever the engine lists it (the server lists a changed row last).
     QByteArray name, maker;
+    const auto take = [&](const QByteArray &rowName, const QByteArray &rowMaker) {
+        if (base::dos::decode(rowName).startsWith(QString("Счётчик")))
+            std::tie(name, maker) = std::pair(rowName, rowMaker);
+    };
     if (target == ExportTarget::DBase4) {
         DBFHandle dbf = DBFOpen(QFile::encodeName(w.out("tip.dbf")).constData(), "rb");
         QVERIFY(dbf);
-        name = DBFReadStringAttribute(dbf, 0, 0);
-        maker = DBFReadStringAttribute(dbf, 0, 2);
+        for (int r = 0; r < DBFGetRecordCount(dbf); ++r)
+            take(DBFReadStringAttribute(dbf, r, 0), DBFReadStringAttribute(dbf, r, 2));
         DBFClose(dbf);
     } else {
         pxdoc_t *px = PX_new();
         QCOMPARE(PX_open_file(px, QFile::encodeName(w.out("tip.db")).constData()), 0);
-        pxval_t **record = PX_retrieve_record(px, 0);
-        QVERIFY(record);
-        name = QByteArray(record[0]->value.str.val, record[0]->value.str.len);
-        maker = QByteArray(record[2]->value.str.val, record[2]->value.str.len);
-        freeRecord(px, record);
+        for (int r = 0; r < PX_get_num_records(px); ++r) {
+            pxval_t **record = PX_retrieve_record(px, r);
+            QVERIFY(record);
+            take(QByteArray(record[0]->value.str.val, record[0]->value.str.len),
+                 QByteArray(record[2]->value.str.val, record[2]->value.str.len));
+            freeRecord(px, record);
+        }
         PX_close(px);
         PX_delete(px);
     }
@@ -883,7 +899,9 @@ void TstExport::oldParadoxBlocksHoldARow()
     QVERIFY(w.startWithArchive());
     QString select = "Select PTip";
     for (int i = 0; i < wideColumns; ++i)
-        select += QString(", printf('%-250s', PIdentificator) AS W%1").arg(i); // ASCII: 250 bytes
+        select += QString(fixtures::archiveOnServer() ? ", rpad(PIdentificator, 250) AS W%1"
+                                                      : ", printf('%-250s', PIdentificator) AS W%1")
+                      .arg(i); // ASCII: 250 bytes
     const ExportSource wide{select + ' ', " from TTip ", {}};
     const QString file = w.dir.filePath("wide.db");
     const QString told = base::exportTo(w.db(), wide, target, file, {});
