@@ -4,9 +4,11 @@
 #include "bench/shell/ControllerStart.h"
 #include "bench/shell/TFMain.h"
 #include "common/Database.h"
+#include "common/ServerDatabase.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/ProgramRun.h"
 #include "tests/fixtures/ScriptedPrompts.h"
+#include "tests/fixtures/TestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,10 @@ void TstControllerStart::soundStartShowsTheMainWindow()
     QVERIFY(session);
     QCOMPARE(exitCode, 0);
     QVERIFY(prompts.shown().isEmpty());
-    QCOMPARE(session->mainWindow()->windowTitle(), QString("Сталверт TK710 v2.51"));
+    // An archive on a server is named in the title: which of the lab's archives the bench writes to.
+    QCOMPARE(session->mainWindow()->windowTitle(),
+             fixtures::archiveOnServer() ? "Сталверт TK710 v2.51 — " + dir.server().displayText()
+                                         : QString("Сталверт TK710 v2.51"));
     QCOMPARE(QLocale().decimalPoint(), QString("."));
     QVERIFY(QSqlQuery(QSqlDatabase::database(bench::ControllerConnection)).exec("SELECT * FROM TTip"));
     session.reset(); // closes cleanly: the connection is gone
@@ -59,7 +64,7 @@ void TstControllerStart::missingDatabaseStopsAndCreatesNothing()
 
 void TstControllerStart::brokenDatabaseStopsAndChangesNothing_data()
 {
-    QTest::addColumn<QByteArray>("sql");      // run on a fresh database; empty: not SQLite
+    QTest::addColumn<QByteArray>("sql");      // run on a fresh archive (the file, or the server's); empty: not SQLite
     QTest::addColumn<QByteArray>("content");  // the file's content when not SQLite
     QTest::addColumn<QString>("reason");
     QTest::newRow("not a database") << QByteArray() << QByteArray("not a database file, just text") << "file is not a database";
@@ -78,14 +83,12 @@ void TstControllerStart::brokenDatabaseStopsAndChangesNothing()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     } else {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "prepare");
-            db.setDatabaseName(dir.databasePath());
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(QString::fromLatin1(sql)));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("prepare");
+        // Not prepared: the server prepares no statement that drops things; there the links
+        // to the table go with it.
+        QVERIFY(!fixtures::openArchive(dir, "prepare"));
+        QVERIFY(QSqlQuery(QSqlDatabase::database("prepare"))
+                    .exec(QString::fromLatin1(sql) + (fixtures::archiveOnServer() ? " CASCADE" : "")));
+        Database::close("prepare");
     }
     const QStringList before = fixtures::folderListing(dir.path());
     const QByteArray bytes = fixtures::fileBytes(dir.databasePath());
@@ -95,11 +98,16 @@ void TstControllerStart::brokenDatabaseStopsAndChangesNothing()
     int exitCode = 0;
     QVERIFY(!bench::startController(prompts, &exitCode));
     QCOMPARE(exitCode, 1);
-    if (reason.contains("%1")) // the file is named where the reason is this program's own
-        reason = reason.arg(QDir::toNativeSeparators(dir.databasePath()));
+    if (reason.contains("%1")) // the archive is named where the reason is this program's own
+        reason = reason.arg(dir.server().isSet() ? dir.server().displayText() : QDir::toNativeSeparators(dir.databasePath()));
     QVERIFY2(prompts.lastText().startsWith("You have lost data due to " + reason), qPrintable(prompts.lastText()));
     QCOMPARE(fixtures::fileBytes(dir.databasePath()), bytes);
     QCOMPARE(fixtures::folderListing(dir.path()), before);
+    if (dir.server().isSet()) { // nor is the table made again on the server
+        QVERIFY(!::ServerDatabase::connect(dir.server(), "after"));
+        QVERIFY(!QSqlQuery(QSqlDatabase::database("after")).exec("SELECT * FROM THand"));
+        Database::close("after");
+    }
 }
 
 void TstControllerStart::secondCopyIsRefused()
