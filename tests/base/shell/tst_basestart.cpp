@@ -11,6 +11,7 @@
 #include "base/grid/LayoutStore.h"
 #include "base/shell/TFExpert.h"
 #include "base/users/UserStore.h"
+#include "common/Database.h"
 #include "tests/fixtures/BaseWindow.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/ProgramRun.h"
@@ -95,14 +96,11 @@ void TstBaseStart::datasetThatCannotOpenEndsTheProgram()
 {
     fixtures::WorkDir dir(true, true);
     {
-        // A file of another make: the tables are there, a column the run list joins is not.
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "broken");
-        db.setDatabaseName(dir.databasePath());
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec("ALTER TABLE TTest RENAME COLUMN PNameTable TO PName"));
-        db.close();
+        // An archive of another make: the tables are there, a column the run list joins is not.
+        QVERIFY(!fixtures::openArchive(dir, "broken"));
+        QVERIFY(QSqlQuery(QSqlDatabase::database("broken")).exec("ALTER TABLE TTest RENAME COLUMN PNameTable TO PName"));
     }
-    QSqlDatabase::removeDatabase("broken");
+    Database::close("broken");
     fixtures::UseWorkDir use(dir);
     ScriptedPrompts prompts;
     int exitCode = 0;
