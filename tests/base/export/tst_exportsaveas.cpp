@@ -8,6 +8,7 @@
 #include "base/data/EditDataSet.h"
 #include "base/export/GridDocument.h"
 #include "base/data/ReadDataSet.h"
+#include "common/Database.h"
 #include "tests/fixtures/BaseWindow.h"
 #include "tests/fixtures/WorkbookDump.h"
 
@@ -33,11 +34,9 @@ struct SaveWindow : fixtures::BaseWindow
     bool startWith(int runs = 0)
     {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("archive-writer"));
-            db.setDatabaseName(dir.databasePath());
-            if (!db.open())
+            if (fixtures::openArchive(dir, QStringLiteral("archive-writer")))
                 return false;
-            QSqlQuery q(db);
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("archive-writer")));
             q.exec("BEGIN");
             for (int i = 0; i < runs; ++i)
                 q.exec(QStringLiteral("INSERT INTO TMeasure (PDate, PPointerTip, PPointerTest) VALUES "
@@ -45,7 +44,7 @@ struct SaveWindow : fixtures::BaseWindow
                            .arg(i % 60, 2, 10, QLatin1Char('0')));
             q.exec("COMMIT");
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("archive-writer"));
+        Database::close(QStringLiteral("archive-writer"));
         if (!startAndLogin())
             return false;
         QLocale russian(QLocale::Russian, QLocale::Russia);
