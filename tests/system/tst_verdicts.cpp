@@ -10,10 +10,13 @@
 #include "bench/run/KorColorStringGrid.h"
 #include "bench/run/TFNumber.h"
 #include "bench/run/TFTest.h"
+#include "common/Database.h"
 #include "common/ProtocolSettings.h"
+#include "common/SqlDialect.h"
 #include "common/Verdict.h"
 #include "tests/fixtures/BaseWindow.h"
 #include "tests/fixtures/ControllerWindow.h"
+#include "tests/fixtures/TestServer.h"
 #include "tests/fixtures/WorkbookReader.h"
 
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +36,49 @@ namespace {
 
 using Meter = QPair<int, int>; ///< stand, position
 using Verdicts = QMap<Meter, QString>;
+
+/// The archived runs of an archive: its run, meter and result rows, by table in the order
+/// they are written.
+using ArchiveRows = QList<QPair<QString, QList<QSqlRecord>>>;
+
+ArchiveRows archivedRows(const QSqlDatabase &db)
+{
+    ArchiveRows rows;
+    for (const QString table : {"TMeasure", "TPositionCH", "TResult"}) {
+        QSqlQuery q(db);
+        if (!q.exec("SELECT * FROM " + table + " ORDER BY PIndex"))
+            qFatal("%s not read: %s", qPrintable(table), qPrintable(q.lastError().text()));
+        QList<QSqlRecord> records;
+        while (q.next())
+            records << q.record();
+        rows.append({table, records});
+    }
+    return rows;
+}
+
+/// Writes `rows` with their keys into another archive made by the same init (the same types
+/// and tests under the same keys). Why not, empty when written.
+QString putRows(QSqlDatabase db, const ArchiveRows &rows)
+{
+    if (!db.transaction())
+        return db.lastError().text();
+    QSqlQuery q(db);
+    for (const auto &[table, records] : rows)
+        for (const QSqlRecord &record : records) {
+            QStringList columns, marks;
+            for (int i = 0; i < record.count(); ++i)
+                columns << record.fieldName(i), marks << QStringLiteral("?");
+            q.prepare("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")");
+            for (int i = 0; i < record.count(); ++i)
+                q.addBindValue(dialect::bindable(record.value(i))); // a null stays null on the server
+            if (!q.exec()) {
+                const QString failure = table + ": " + q.lastError().text();
+                db.rollback();
+                return failure;
+            }
+        }
+    return db.commit() ? QString() : db.lastError().text();
+}
 
 QString columnName(int column) // 1 = A
 {
@@ -138,6 +185,9 @@ void TstVerdicts::sameVerdictEverywhere()
     QFETCH(Scenario, scenario);
     QTemporaryDir keep;
     const QString archiveCopy = keep.filePath(QStringLiteral("archive.db"));
+    ArchiveRows archived; // on the server, where the archive is no file to copy
+    const QString errorPointsOnly =
+        QStringLiteral("UPDATE TTest SET PSensitivityCB = 0, PSamochodCB = 0, PCountDeviceCB = 0, PCountDeviceCB1 = 0");
     Verdicts runWindow;
     QMap<int, QPair<int, int>> stepOf;          ///< PNumPoint1 -> PNumPointBuf, PMode
     QMap<int, GroupTable> controllerWorkbooks;  ///< by stand
@@ -155,8 +205,7 @@ void TstVerdicts::sameVerdictEverywhere()
         }
         QSqlQuery q(w.dm->database());
         if (!scenario.specialPoints)
-            QVERIFY(q.exec("UPDATE TTest SET PSensitivityCB = 0, PSamochodCB = 0, PCountDeviceCB = 0, "
-                           "PCountDeviceCB1 = 0"));
+            QVERIFY(q.exec(errorPointsOnly));
         QCOMPARE(w.dm->ADOTest1->reopen(), QString());
         w.reg.registry().writeString("SoftWare\\TK710 v2.0\\confStend", "tipf", "1");
         w.reg.registry().writeString(ProtocolSettings::Key, "openProtocol", "0");
@@ -242,16 +291,31 @@ void TstVerdicts::sameVerdictEverywhere()
             controllerWorkbooks[stand] = GroupTable::read(made.filePath(name));
             QVERIFY2(controllerWorkbooks[stand].cells.error.isEmpty(), qPrintable(controllerWorkbooks[stand].cells.error));
         }
-        QVERIFY(q.exec("VACUUM INTO '" + archiveCopy + "'"));
+        if (fixtures::archiveOnServer())
+            archived = archivedRows(w.dm->database());
+        else
+            QVERIFY(q.exec("VACUUM INTO '" + archiveCopy + "'"));
     }
     // Only readings after the reset count at the point it was reset in.
     QVERIFY(resetCount >= 1 && resetCount <= 3);
 
     // ---- the database program on that archive ----
     fixtures::BaseWindow b;
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(b.dir.databasePath() + QLatin1String(suffix));
-    QVERIFY(QFile::copy(archiveCopy, b.dir.databasePath()));
+    if (fixtures::archiveOnServer()) {
+        // The same tests as the controller ran, and its runs with their keys.
+        QVERIFY(!fixtures::openArchive(b.dir, QStringLiteral("copy")));
+        {
+            QSqlDatabase copy = QSqlDatabase::database(QStringLiteral("copy"));
+            if (!scenario.specialPoints)
+                QVERIFY(QSqlQuery(copy).exec(errorPointsOnly));
+            QCOMPARE(putRows(copy, archived), QString());
+        }
+        Database::close(QStringLiteral("copy"));
+    } else {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(b.dir.databasePath() + QLatin1String(suffix));
+        QVERIFY(QFile::copy(archiveCopy, b.dir.databasePath()));
+    }
     {
         auto reg = b.registry();
         reg->writeString(ProtocolSettings::Key, "openProtocol", "0");
