@@ -10,9 +10,9 @@
 #include "tests/fixtures/ControllerData.h"
 #include "tests/fixtures/ControllerWindow.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/RefusedWrites.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/VirtualScheduler.h"
-#include "tests/fixtures/RefusedWrites.h"
 
 #include <QAction>
 #include <QLabel>

@@ -11,9 +11,9 @@
 #include "tests/fixtures/ControllerWindow.h"
 #include "tests/fixtures/FakeSerialLine.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/RefusedWrites.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/VirtualScheduler.h"
-#include "tests/fixtures/RefusedWrites.h"
 
 #include <QAction>
 #include <QGroupBox>
