@@ -352,8 +352,7 @@ void TstArchiveSave::databaseHeldByAnotherProgram()
             QVERIFY2(hold.exec(sql), qPrintable(hold.lastError().text()));
         const Run r = bigRun(2, 2);
         const QString e = archive::write(m_db, r.run); // waits out the busy time, then gives up
-        // Each engine's words for a lock it waited on in vain.
-        QVERIFY2(e.contains(fixtures::archiveOnServer() ? "lock timeout" : "database is locked"), qPrintable(e));
+        QVERIFY2(e.startsWith("База данных занята другой программой ("), qPrintable(e));
         QVERIFY(hold.exec("ROLLBACK"));
         QCOMPARE(archive::write(m_db, r.run), QString());
     }

@@ -161,13 +161,10 @@ private slots:
             if (!q.exec(drop))
                 qFatal("%s: %s", qPrintable(drop), qPrintable(q.lastError().text()));
         });
-        // The engine's words name the table: the file's with their meaning in Russian, the
-        // server's as it says them (it folds the name).
-        const QString failure = m.dm->DataModuleCreate();
-        if (fixtures::archiveOnServer())
-            QVERIFY2(failure.contains("relation \"" + table.toLower() + "\" does not exist"), qPrintable(failure));
-        else
-            QCOMPARE(failure, "Нет такой таблицы (no such table: " + table + ")");
+        // The meaning in Russian, then the engine's words (the server folds the name).
+        QCOMPARE(m.dm->DataModuleCreate(), fixtures::archiveOnServer()
+                                               ? "Нет такой таблицы (relation \"" + table.toLower() + "\" does not exist)"
+                                               : "Нет такой таблицы (no such table: " + table + ")");
         const QList<bool> open{m.dm->ADOTipStend1->isOpen(), m.dm->ADOTipF->isOpen(), m.dm->ADOTableStend->isOpen(),
                                m.dm->ADOTest1->isOpen(), m.dm->ADOHand->isOpen()};
         for (int i = 0; i < open.size(); ++i)
@@ -293,7 +290,7 @@ private slots:
         QCOMPARE(fixtures::refuseWrites(m.database(), "UPDATE OF PChecked", "TableStend", "stand 3 refused",
                                         "NEW.PNumStend = 3 AND NEW.PChecked <> 0"),
                  QString());
-        QCOMPARE(fixtures::refusalMessage(dm.markPresentStands({1, 3})), "stand 3 refused");
+        QCOMPARE(dm.markPresentStands({1, 3}), "stand 3 refused");
         QCOMPARE(checkedInDatabase(m), QList<int>{2});
         QCOMPARE(gridStands(dm), QList<int>{2});
     }
@@ -367,8 +364,7 @@ private slots:
         QVERIFY(!dm.ADOResult->value(result, "PIndex").isNull());
 
         // A refused row is reported and leaves neither a database row nor a model row.
-        QCOMPARE(fixtures::refusalMessage(dm.ADOResult->append({{"PPointNumber", 2}, {"PMeasure", 500.0}})),
-                 "result refused");
+        QCOMPARE(dm.ADOResult->append({{"PPointNumber", 2}, {"PMeasure", 500.0}}), "result refused");
         QCOMPARE(dm.ADOResult->rowCount(), 1);
         QCOMPARE(m.scalar("SELECT COUNT(*) FROM TResult").toInt(), 1);
     }
