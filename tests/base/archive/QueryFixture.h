@@ -52,10 +52,17 @@ struct QueryArchive
     QSqlQuery run(const QString &statement, const QVariantList &values = {}) const
     {
         QSqlQuery q(w.dm().database());
-        q.prepare(statement);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
+        // Without values not prepared: the server prepares no DDL (ALTER TABLE, DROP TABLE).
+        bool done = false;
+        if (values.isEmpty()) {
+            done = q.exec(statement);
+        } else {
+            q.prepare(statement);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            done = q.exec();
+        }
+        if (!done)
             qWarning("%s", qPrintable(statement));
         return q;
     }

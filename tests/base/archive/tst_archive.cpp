@@ -13,6 +13,7 @@
 #include "base/grid/DBNavigator.h"
 #include "base/data/ReadDataSet.h"
 #include "tests/fixtures/BaseWindow.h"
+#include "tests/fixtures/RefusedWrites.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -417,9 +418,9 @@ void TstArchive::aFailedDeleteIsShownAndDeletesNothing()
     QVERIFY(f.ready);
     f.seed();
     // The results of the third run's first meter cannot go; the first run's could.
-    f.run(QStringLiteral("CREATE TEMP TRIGGER KeepResults BEFORE DELETE ON TResult WHEN OLD.PSecIndex = %1 "
-                         "BEGIN SELECT RAISE(ABORT, 'результаты сохраняются'); END")
-              .arg(f.meters[3]));
+    QCOMPARE(fixtures::refuseWrites(f.w.dm().database(), "DELETE", "TResult", "результаты сохраняются",
+                                    QStringLiteral("OLD.PSecIndex = %1").arg(f.meters[3])),
+             QString());
     for (const QList<int> &picked : {QList<int>{0, 2}, QList<int>{}}) {
         QVERIFY(f.w.focus(f.a->DBTest));
         if (picked.isEmpty())

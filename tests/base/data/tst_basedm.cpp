@@ -8,6 +8,7 @@
 #include "base/data/TDM.h"
 #include "common/Database.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/RefusedWrites.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/TestServer.h"
 
@@ -220,8 +221,7 @@ void TstBaseDm::failedWriteIsShownAndKeepsWhatWasTyped()
 {
     DmFixture f;
     QVERIFY(f.ready());
-    QVERIFY(QSqlQuery(f.controller())
-                .exec("CREATE TRIGGER NoRoom BEFORE INSERT ON TTip BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    QCOMPARE(fixtures::refuseWrites(f.controller(), "INSERT", "TTip", "database or disk is full"), QString());
     base::EditDataSet *tip = f.dm->ADOTip;
     const int stored = f.scalar("SELECT COUNT(*) FROM TTip").toInt();
     QVERIFY(tip->insert());

@@ -14,6 +14,7 @@
 #include "base/data/EditDataSet.h"
 #include "base/data/MemoryTable.h"
 #include "tests/fixtures/BaseWindow.h"
+#include "tests/fixtures/RefusedWrites.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,11 +77,10 @@ struct Editor
             names << it.key();
             values << it.value();
         }
-        const qlonglong key = run(QStringLiteral("INSERT INTO TTest (%1) VALUES (%2)")
-                                      .arg(names.join(','), QStringList(names.size(), "?").join(',')),
-                                  values)
-                                  .lastInsertId()
-                                  .toLongLong();
+        QSqlQuery added = run(dialect::returningKey(w.dm().database(), QStringLiteral("INSERT INTO TTest (%1) VALUES (%2)")
+                                          .arg(names.join(','), QStringList(names.size(), "?").join(','))),
+                              values);
+        const qlonglong key = dialect::insertedKey(added).toLongLong();
         int sequence = 100;
         for (int n : numbers)
             run(QStringLiteral("INSERT INTO TTestPoint (PSecIndex, PNumPoint1, PNumPoint, PPersentU, PPersentI, PKM, PLC) "
@@ -444,7 +444,7 @@ void TstTestEditor::deletingAllTestsKeepsThoseInTheArchive()
 
     // A test the database refuses to delete keeps its points too.
     e.run("DELETE FROM TMeasure");
-    e.run("CREATE TRIGGER KeepTests BEFORE DELETE ON TTest BEGIN SELECT RAISE(ABORT, 'tests are kept'); END");
+    QCOMPARE(fixtures::refuseWrites(e.w.dm().database(), "DELETE", "TTest", "tests are kept"), QString());
     e.w.prompts.clear();
     e.t->DataSetDelete1Execute();
     QCOMPARE(e.w.prompts.shown().size(), 2);

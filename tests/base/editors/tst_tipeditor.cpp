@@ -504,7 +504,7 @@ void TstTipEditor::sortByTitleClicks()
     click(identColumn);
     QCOMPARE(e.w.prompts.shown().size(), 1);
     QCOMPARE(e.w.prompts.shown().first().icon, Prompts::Icon::Error);
-    QVERIFY2(e.w.prompts.lastText().contains("TTip"), qPrintable(e.w.prompts.lastText()));
+    QVERIFY2(e.w.prompts.lastText().contains("TTip", Qt::CaseInsensitive), qPrintable(e.w.prompts.lastText()));
 }
 
 void TstTipEditor::deleteTheCurrentType()
