@@ -92,9 +92,9 @@ run_tests() {
     say "Running the test suite"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j "$(nproc)" || status=$?
     if [ -n "${TK710_TEST_SERVER:-}" ]; then
-        say "Running the archive tests again with the archive on the server"
+        say "Running the whole suite again with the archive on the server"
         TK710_TEST_ARCHIVE_ON_SERVER=1 QT_QPA_PLATFORM=offscreen \
-            ctest --output-on-failure --timeout 600 -j "$(nproc)" -L archive || status=$?
+            ctest --output-on-failure --timeout 600 -j "$(nproc)" || status=$?
     fi
     return "$status"
 }
