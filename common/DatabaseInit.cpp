@@ -5,6 +5,7 @@
 // real name, whatever happens to the init command.
 #include "common/DatabaseInit.h"
 
+#include "common/Database.h"
 #include "common/ServerDatabase.h"
 #include "common/SqlDialect.h"
 
@@ -477,9 +478,9 @@ QString createServerDatabase(const ServerAddress &address, bool demo)
             if (!error.isEmpty())
                 exec(db, QStringLiteral("ROLLBACK"));
         }
-        db.close();
     }
-    QSqlDatabase::removeDatabase(connection);
+    // Closed once its statements are gone: a prepared one is freed on the server as it goes.
+    Database::close(connection);
     return error;
 }
 

@@ -73,7 +73,9 @@ std::unique_ptr<BaseSession> startBase(Prompts &prompts, int *exitCode)
     }
     main.setDataModule(&dm);
     if (const QString server = session->m_program.serverText(); !server.isEmpty())
-        main.setWindowTitle(main.windowTitle() + QStringLiteral(" — ") + server);
+        // The archive first: the title ends with the program's name, which the window system
+        // would otherwise add to it a second time.
+        main.setWindowTitle(server + QStringLiteral(" — ") + main.windowTitle());
 
     // In this order: the query builder's dialog, the types editor, the
     // login and user forms, the tests editor, the archive and the query result.

@@ -111,7 +111,9 @@ std::unique_ptr<ControllerSession> startController(Prompts &prompts, int *exitCo
     session->m_dataReport = std::make_unique<TFdataReport>(*session->m_registry, session->m_mainWindow.get());
     session->m_mainWindow->setDataReport(session->m_dataReport.get());
     if (const QString server = session->m_program.serverText(); !server.isEmpty())
-        session->m_mainWindow->setWindowTitle(ControllerTitle + QStringLiteral(" — ") + server);
+        // The archive first: the title ends with the program's name, which the window system
+        // would otherwise add to it a second time.
+        session->m_mainWindow->setWindowTitle(server + QStringLiteral(" — ") + ControllerTitle);
     *exitCode = 0;
     return session;
 }

@@ -39,7 +39,7 @@ void TstControllerStart::soundStartShowsTheMainWindow()
     QVERIFY(prompts.shown().isEmpty());
     // An archive on a server is named in the title: which of the lab's archives the bench writes to.
     QCOMPARE(session->mainWindow()->windowTitle(),
-             fixtures::archiveOnServer() ? "Сталверт TK710 v2.51 — " + dir.server().displayText()
+             fixtures::archiveOnServer() ? dir.server().displayText() + " — Сталверт TK710 v2.51"
                                          : QString("Сталверт TK710 v2.51"));
     QCOMPARE(QLocale().decimalPoint(), QString("."));
     QVERIFY(QSqlQuery(QSqlDatabase::database(bench::ControllerConnection)).exec("SELECT * FROM TTip"));

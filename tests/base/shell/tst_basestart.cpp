@@ -43,7 +43,7 @@ void TstBaseStart::soundStartShowsTheMainWindow()
     QVERIFY(w.start());
     QCOMPARE(w.exitCode, 0);
     // A maximized child shows its caption in the frame's title, as MDI frames do.
-    QVERIFY(w.main().windowTitle().startsWith(QString("База данных TK710")));
+    QVERIFY(w.main().windowTitle().contains(QString("База данных TK710")));
     QCOMPARE(QApplication::applicationDisplayName(), QString("База данных TK710"));
     QVERIFY(w.main().windowState() & Qt::WindowMaximized);
     QVERIFY(w.prompts.shown().isEmpty());
