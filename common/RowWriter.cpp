@@ -4,6 +4,7 @@
 #include "common/SqlDialect.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -20,8 +21,6 @@ RowWriter::RowWriter(const QSqlDatabase &db, QString table, QStringList columns)
 {
     m_keyed.columns = QStringList{QStringLiteral("PIndex")} + m_columns;
     m_plain.columns = m_columns;
-    m_keyed.full = QSqlQuery(m_db);
-    m_plain.full = QSqlQuery(m_db);
 }
 
 RowWriter::~RowWriter() = default;
@@ -90,21 +89,12 @@ bool RowWriter::send(Pending &pending)
     if (pending.values.isEmpty())
         return true;
     const qsizetype rows = pending.values.size() / pending.columns.size();
-    QSqlQuery partial(m_db);
-    QSqlQuery *q = &partial;
-    if (rows == RowsPerStatement) {
-        // Statements of full size are the many: prepared once, run again and again.
-        if (!pending.prepared && !pending.full.prepare(statement(pending.columns, rows)))
-            return fail(Database::engineMessage(pending.full.lastError()));
-        pending.prepared = true;
-        q = &pending.full;
-    } else if (!partial.prepare(statement(pending.columns, rows))) {
-        return fail(Database::engineMessage(partial.lastError()));
-    }
-    for (qsizetype i = 0; i < pending.values.size(); ++i)
-        q->bindValue(int(i), pending.values[i]);
+    // The values go in as the driver writes its literals, which is what its prepared
+    // statements send too, without the bookkeeping of thousands of bound values.
+    QSqlQuery q(m_db);
+    const bool done = q.exec(dialect::withValues(m_db.driver(), statement(pending.columns, rows), pending.values));
     pending.values.clear();
-    return q->exec() || fail(Database::engineMessage(q->lastError()));
+    return done || fail(Database::engineMessage(q.lastError()));
 }
 
 bool RowWriter::flush()

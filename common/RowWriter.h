@@ -1,7 +1,7 @@
 // Many rows into one table inside an open write transaction, as fast as each engine allows:
 // on the file straight through the engine's C interface (EngineStatement), a row at a time;
 // on the server in statements of many rows each, since a round trip per row would cost more
-// than the rows. There a row's key is taken beforehand from the table's own counter, so even
+// than the rows, its values written in as the driver writes literals. There a row's key is taken beforehand from the table's own counter, so even
 // the rows whose key is needed wait for a full statement; the server checks the links between
 // the rows when the transaction commits. flush() sends what waits and must come before the
 // commit, the writers of the tables in the order their rows link to each other.
@@ -10,7 +10,6 @@
 #include "common/EngineStatement.h"
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -43,8 +42,6 @@ private:
     {
         QStringList columns;
         QVariantList values; ///< flat, row after row
-        QSqlQuery full;      ///< prepared once for a statement of full size
-        bool prepared = false;
     };
     QString statement(const QStringList &columns, qsizetype rows) const;
     bool add(Pending &pending, const QVariantList &values);

@@ -243,9 +243,14 @@ private slots:
             for (const char *table : {"TMeasure", "TPositionCH", "TResult"})
                 QCOMPARE(scalar(c, QString("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0);
             QVERIFY(q.exec("DROP TRIGGER refuse ON TResult"));
+            // The values go into the statements as text: a number with quotes, a backslash and
+            // a question mark comes back as it was.
+            const QString odd = "O'Brien \\ ? №1";
+            made.run.stands[0].meters[0].serial = odd;
             QCOMPARE(bench::archive::write(c, run), QString());
             QCOMPARE(scalar(c, "SELECT COUNT(*) FROM TResult").toInt(), Points * Meters);
             QCOMPARE(scalar(c, "SELECT COUNT(*) FROM TPositionCH").toInt(), Meters);
+            QCOMPARE(scalar(c, "SELECT PNumber FROM TPositionCH WHERE PPositionCh = 1").toString(), odd);
         }
         Database::close("save");
     }
