@@ -59,13 +59,6 @@ public:
     }
 
 private:
-    bool fail(const QSqlError &error)
-    {
-        m_error = error;
-        finish();
-        return false;
-    }
-
     QSqlQuery m_query;
 };
 
@@ -128,13 +121,6 @@ public:
     }
 
 private:
-    bool fail(const QSqlError &error)
-    {
-        m_error = error;
-        finish();
-        return false;
-    }
-
     QSqlDatabase m_db;
     bool m_open = false;
 };

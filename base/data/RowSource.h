@@ -39,6 +39,14 @@ public:
     virtual void finish() = 0;
 
 protected:
+    /// Keeps the engine's failure and ends the rows; false.
+    bool fail(const QSqlError &error)
+    {
+        m_error = error;
+        finish();
+        return false;
+    }
+
     QSqlRecord m_record;
     bool m_atEnd = false;
     QSqlError m_error;

@@ -49,23 +49,7 @@ struct QueryArchive
         w.prompts.clear();
     }
 
-    QSqlQuery run(const QString &statement, const QVariantList &values = {}) const
-    {
-        QSqlQuery q(w.dm().database());
-        // Without values not prepared: the server prepares no DDL (ALTER TABLE, DROP TABLE).
-        bool done = false;
-        if (values.isEmpty()) {
-            done = q.exec(statement);
-        } else {
-            q.prepare(statement);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            done = q.exec();
-        }
-        if (!done)
-            qWarning("%s", qPrintable(statement));
-        return q;
-    }
+    QSqlQuery run(const QString &statement, const QVariantList &values = {}) const { return w.run(statement, values); }
     qlonglong insert(const QString &statement, const QVariantList &values) const
     {
         return run(statement, values).lastInsertId().toLongLong();
