@@ -12,7 +12,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
+    qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
     libsqlite3-dev sqlite3 libquazip1-qt6-dev python3-openpyxl libshp-dev pxlib-dev libssl-dev
     libxml2-utils postgresql libqt6sql6-psql
     xvfb xauth fonts-dejavu-core poppler-utils qt6-translations-l10n
