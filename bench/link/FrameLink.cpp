@@ -1,5 +1,6 @@
 #include "bench/link/FrameLink.h"
 
+#include "bench/link/LinkObserver.h"
 #include "bench/link/TAsynCom.h"
 
 namespace bench {
@@ -21,6 +22,8 @@ void FrameLink::SendFrame(const QByteArray &s)
     m_port.Write(s.left(1));
     if (s.size() > 1)
         m_port.Write(s.mid(1));
+    if (m_observer)
+        m_observer->frameSent(s);
 }
 
 void FrameLink::Com1WriteBuffer()
@@ -35,8 +38,17 @@ void FrameLink::Com1ReadByte(const QByteArray &chunk)
 {
     if (m_closing)
         return;
-    if (const auto reply = m_assembler.feed(chunk))
+    if (m_observer && !chunk.isEmpty()) {
+        // The same two cases in which reply assembly throws a chunk away.
+        const bool startsReply = chunk.at(0) == '/';
+        if (m_assembler.rxIdle() ? !startsReply : startsReply && !m_assembler.rxBuffer().isEmpty())
+            m_observer->bytesDropped(chunk);
+    }
+    if (const auto reply = m_assembler.feed(chunk)) {
+        if (m_observer)
+            m_observer->frameReceived(*reply);
         emit replyReceived(*reply);
+    }
 }
 
 } // namespace bench

@@ -10,6 +10,7 @@
 
 namespace bench {
 
+class LinkObserver;
 class TAsynCom;
 
 class FrameLink : public QObject
@@ -35,6 +36,10 @@ public:
     void resetReply() { m_assembler.reset(); }
     const ReplyAssembler &assembler() const { return m_assembler; }
 
+    /// The line monitor's tap; null (the default) when nobody watches.
+    void setObserver(LinkObserver *observer) { m_observer = observer; }
+    LinkObserver *observer() const { return m_observer; }
+
 signals:
     /// A complete reply; the reply watchdog is to be stopped.
     void replyReceived(const QByteArray &reply);
@@ -44,6 +49,7 @@ private:
     ReplyAssembler m_assembler;
     std::function<bool()> m_consoleDown;
     bool m_closing = false;
+    LinkObserver *m_observer = nullptr;
 };
 
 } // namespace bench

@@ -27,9 +27,17 @@ void TransEngine::showLinkError(const QString &text)
     ErrorShown = false;
 }
 
+void TransEngine::note(LinkEvent event, int address)
+{
+    if (LinkObserver *observer = m_link.observer())
+        observer->linkEvent(event, address);
+}
+
 void TransEngine::TDogTimer()
 {
     TDog->stop();
+    if (Frame.CurTrans.Priority >= 0)
+        note(LinkEvent::NoReply, Frame.CurTrans.Address);
     // A reply that never completed is forgotten, or it would swallow every reply after it.
     m_link.resetReply();
     LinkError(NoReply);
@@ -42,6 +50,7 @@ void TransEngine::TDogStendTimer()
     if (Frame.CurTrans.Priority < 0 || Frame.CurTrans.Kind != trProbe)
         return;
     const int address = Frame.CurTrans.Address;
+    note(LinkEvent::NoReply, address);
     ResetLink([this, address] {
         if (address == frames::SourceAddress) {
             // Without the source there is nothing to test: the rest of the cycle goes, and
@@ -100,6 +109,7 @@ void TransEngine::sourceRequestFailed(LinkFault reason)
             m_host.restartPoint();
         });
     } else {
+        note(LinkEvent::GivenUp, frames::SourceAddress);
         ResetLink([this, reason] {
             ClearTrans();
             NextTrans();
@@ -126,6 +136,7 @@ void TransEngine::standRequestFailed(LinkFault reason)
         retryCurrent();
         return;
     }
+    note(LinkEvent::GivenUp, address);
     ResetLink([this, reason, address] {
         const QString stand = QString::number(address - 1);
         giveUpStand(address - 1, reason == NoReply ? QStringLiteral("Стенд №") + stand + QStringLiteral(" не отвечает !")
@@ -179,6 +190,7 @@ void TransEngine::AbandonStandRequest()
 
 void TransEngine::retryCurrent()
 {
+    note(LinkEvent::Retry, Frame.CurTrans.Address);
     m_port.Purge();
     pauseThen(AckPauseMs, [this] { Frame.Busy = false; }); // the same request goes out again
 }

@@ -178,12 +178,14 @@ void TransEngine::checksumError(bool fromSource)
 {
     if (Frame.ChecksumErrors < 3) {
         // The same request goes out again on the next tick.
+        note(LinkEvent::Retry, Frame.CurTrans.Address);
         TDog->stop();
         ++Frame.ChecksumErrors;
         Frame.Busy = false;
         return;
     }
     const int address = Frame.CurTrans.Address;
+    note(LinkEvent::GivenUp, address);
     ResetLink([this, fromSource, address] {
         if (fromSource) {
             ClearTrans();

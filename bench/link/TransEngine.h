@@ -10,6 +10,7 @@
 // request just acknowledged never goes out twice and the queue moves on exactly once.
 #pragma once
 
+#include "bench/link/LinkObserver.h"
 #include "bench/link/UTrans.h"
 #include "common/Scheduler.h"
 
@@ -117,6 +118,8 @@ private:
     void giveUpStand(int stand, const QString &message);
     /// Purge, wait, and let the pump send the current request once more.
     void retryCurrent();
+    /// Tells the line monitor, when one watches.
+    void note(LinkEvent event, int address);
     /// Shows a link error unless one is on screen already.
     void showLinkError(const QString &text);
 
