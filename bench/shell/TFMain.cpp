@@ -10,6 +10,7 @@
 #include "bench/shell/ControllerStart.h"
 #include "bench/shell/MainConfig.h"
 #include "bench/shell/MainDialogs.h"
+#include "bench/shell/TFLineMonitor.h"
 #include "common/Prompts.h"
 #include "common/RegistryIni.h"
 #include "common/Scheduler.h"
@@ -330,6 +331,15 @@ void TFMain::N8Click()
     m_deps.prompts.execDialog(*sfParam);
 }
 
+void TFMain::MLineMonitorClick()
+{
+    if (!lineMonitor)
+        lineMonitor = new TFLineMonitor(m_deps.scheduler, m_deps.prompts, *frameLink, this);
+    lineMonitor->show();
+    lineMonitor->raise();
+    lineMonitor->activateWindow();
+}
+
 void TFMain::ABaseExecute()
 {
     const QString program = QDir(StartDir).filePath(baseProgramName());
@@ -357,6 +367,8 @@ void TFMain::FormClose()
     if (m_formClosed)
         return;
     m_formClosed = true;
+    if (lineMonitor)
+        lineMonitor->close();
     frameLink->setClosing(true);
     engine->stop(); // the pump and both watchdogs
     TAddSendParamSource->stop();

@@ -35,6 +35,7 @@ class SFConfigStend;
 class SFParam;
 class TDM;
 class TFdataReport;
+class TFLineMonitor;
 class TFNumber;
 class TFTest;
 class TransEngine;
@@ -75,6 +76,8 @@ public:
     void N4Click();
     void N5Click();
     void N8Click();
+    /// "Монитор линии": the frames of the line, shown (and collected) while it is open.
+    void MLineMonitorClick();
     void ABaseExecute();
     void M_ExitClick();
     void FormClose();
@@ -167,6 +170,7 @@ public:
     SFConfigStend *sfConfigStend;
     SFParam *sfParam;
     SFAbout *sfAbout;
+    TFLineMonitor *lineMonitor = nullptr; ///< made the first time it is asked for
 
     // Controls by their component names.
     QWidget *PMenu;

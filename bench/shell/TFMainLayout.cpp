@@ -161,6 +161,10 @@ void TFMain::buildMenus()
     QAction *params = service->addAction(QStringLiteral("Параметры"));
     params->setObjectName(QStringLiteral("N8"));
     connect(params, &QAction::triggered, this, &TFMain::N8Click);
+    service->addSeparator();
+    QAction *monitor = service->addAction(QStringLiteral("Монитор линии"));
+    monitor->setObjectName(QStringLiteral("MLineMonitor"));
+    connect(monitor, &QAction::triggered, this, &TFMain::MLineMonitorClick);
 
     QAction *about = bar->addAction(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("N4"));
