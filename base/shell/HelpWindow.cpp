@@ -32,6 +32,7 @@ QString HelpWindow::pageOfContext(int helpContext)
     case 7: return QStringLiteral("sql.html");
     case 9: return QStringLiteral("sqlshape.html");
     case 10: return QStringLiteral("arshin.html");
+    case 11: return QStringLiteral("statistics.html");
     default: return QStringLiteral("index.html");
     }
 }

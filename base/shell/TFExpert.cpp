@@ -78,6 +78,7 @@ void TFExpert::buildActions()
     ABackup = action("ABackup", QStringLiteral("Резервная копия базы данных…"));
     AArshin = action("AArshin", QStringLiteral("Выгрузка в ФГИС «Аршин»…"));
     AArshin->setEnabled(false); // until the archive browser is there
+    AStatistics = action("AStatistics", QStringLiteral("Статистика"));
     ASelectAll = action("ASelectAll", QStringLiteral("Выделить все"));
     AExport = action("AExport", QStringLiteral("Экспорт"));
     ASaveAS = action("ASaveAS", QStringLiteral("Сохранить как"));
@@ -99,6 +100,7 @@ void TFExpert::buildActions()
     connect(ARefrech, &QAction::triggered, this, &TFExpert::ARefrechExecute);
     connect(ABackup, &QAction::triggered, this, &TFExpert::ABackupExecute);
     connect(AArshin, &QAction::triggered, this, &TFExpert::AArshinExecute);
+    connect(AStatistics, &QAction::triggered, this, &TFExpert::AStatisticsExecute);
     connect(ASelectAll, &QAction::triggered, this, &TFExpert::ASelectAllExecute);
     connect(AExport, &QAction::triggered, this, &TFExpert::AExportTableExecute);
     connect(ASaveAS, &QAction::triggered, this, &TFExpert::ASaveAsExecute);
@@ -125,7 +127,7 @@ void TFExpert::buildMenus()
     MWindow = menu("MWindow", QStringLiteral("Окно"));
     connect(MWindow, &QMenu::aboutToShow, this, &TFExpert::fillWindowMenu);
     MData = menu("MData", QStringLiteral("Даные"));
-    MData->addActions({ASelect, AGReportXL, AReportXl, AArshin, ARefrech});
+    MData->addActions({ASelect, AGReportXL, AReportXl, AArshin, AStatistics, ARefrech});
     MData->addSeparator();
     MData->addAction(ABackup);
     TBActionsTable = menu("TBActionsTable", QStringLiteral("Таблица"));

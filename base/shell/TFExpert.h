@@ -84,6 +84,8 @@ public:
     void AReportXlExecute();
     /// "Выгрузка в ФГИС «Аршин»…": the export dialog on the runs chosen in the archive.
     void AArshinExecute();
+    /// "Статистика": its window, made at its first use, brought to the front.
+    void AStatisticsExecute();
     void ARefrechExecute();
     /// A copy of the archive with every saved run, while both programs work, into a new file.
     void ABackupExecute();
@@ -107,6 +109,7 @@ public:
     QAction *ASelect, *AGReportXL, *AReportXl, *ARefrech;
     QAction *ABackup; ///< "Резервная копия базы данных…"
     QAction *AArshin; ///< "Выгрузка в ФГИС «Аршин»…": on while the archive browser exists
+    QAction *AStatistics; ///< "Статистика": figures of the archive per test point
     QAction *ASelectAll, *AExport, *ASaveAS, *APrint, *APrintView;
     QAction *APrintPdf; ///< "Сохранить в PDF": the current grid printed into a PDF file
     QAction *TBItem14, *TBItemArshin, *TBItem23, *TBItem6, *TBItem22, *AHelpTopic;

@@ -17,6 +17,7 @@
 #include "base/reports/SFDataProt.h"
 #include "base/data/TDM.h"
 #include "base/shell/TableExport.h"
+#include "base/statistics/TFStatistics.h"
 #include "base/users/TFUsers.h"
 #include "common/DatabaseBackup.h"
 #include "common/Prompts.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -72,6 +74,25 @@ void TFExpert::AArshinExecute()
     if (!sfArshinExport)
         sfArshinExport = new ArshinExportDialog(*this, m_registry, *m_dm, this);
     sfArshinExport->showModal(ArshinExportDialog::chosenRuns(*archive->DBTest));
+}
+
+void TFExpert::AStatisticsExecute()
+{
+    if (!m_dm)
+        return;
+    // Made at its first use rather than at start-up, so a program that never counts never
+    // reads for it; from then on it lives as the other children do.
+    auto *statistics = child<TFStatistics>();
+    if (!statistics) {
+        statistics = new TFStatistics(*this, *m_dm);
+        addChild(statistics);
+        statistics->showRestored(m_registry);
+    } else {
+        statistics->fillChoices();
+    }
+    statistics->show();
+    m_mdi->setActiveSubWindow(statistics);
+    statistics->DateFrom->setFocus(Qt::OtherFocusReason);
 }
 
 void TFExpert::ARefrechExecute()

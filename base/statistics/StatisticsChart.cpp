@@ -1,0 +1,75 @@
+#include "base/statistics/StatisticsChart.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPen>
+#include <QValueAxis>
+
+namespace base::statistics {
+
+StatisticsChart::StatisticsChart(QWidget *parent) : QChartView(new QChart, parent)
+{
+    setObjectName(QStringLiteral("ChartHistogram"));
+    setRenderHint(QPainter::Antialiasing);
+    chart()->legend()->setAlignment(Qt::AlignBottom);
+    setMinimumHeight(220);
+    clearHistogram(QStringLiteral("Гистограмма погрешностей"));
+}
+
+void StatisticsChart::clearHistogram(const QString &title)
+{
+    QChart *c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis *axis : c->axes())
+        c->removeAxis(axis);
+    c->setTitle(title);
+    setAccessibleName(title);
+}
+
+void StatisticsChart::showHistogram(const ErrorHistogram &h, const QString &title)
+{
+    clearHistogram(title);
+    QChart *c = chart();
+    // The bars as one filled outline: up, across and down at each bin's edges.
+    auto *outline = new QLineSeries;
+    for (const Bin &b : h.bins)
+        *outline << QPointF(b.from, 0) << QPointF(b.from, b.count) << QPointF(b.to, b.count) << QPointF(b.to, 0);
+    auto *bars = new QAreaSeries(outline);
+    bars->setName(QStringLiteral("Число счетчиков"));
+    bars->setColor(QColor(120, 160, 210));
+    bars->setBorderColor(QColor(60, 90, 140));
+    c->addSeries(bars);
+
+    auto *axisX = new QValueAxis;
+    axisX->setTitleText(QStringLiteral("Погрешность, %"));
+    auto *axisY = new QValueAxis;
+    axisY->setTitleText(QStringLiteral("Число счетчиков"));
+    axisY->setLabelFormat(QStringLiteral("%d"));
+    const double top = std::max(1, h.largest) * 1.1;
+    axisY->setRange(0, top);
+    if (!h.bins.isEmpty())
+        axisX->setRange(h.bins.first().from, h.bins.last().to);
+    c->addAxis(axisX, Qt::AlignBottom);
+    c->addAxis(axisY, Qt::AlignLeft);
+    bars->attachAxis(axisX);
+    bars->attachAxis(axisY);
+
+    const QLocale locale;
+    for (const auto &[value, name] : {std::pair{h.minLimit, QStringLiteral("Нижний предел")},
+                                      std::pair{h.maxLimit, QStringLiteral("Верхний предел")}}) {
+        auto *mark = new QLineSeries;
+        mark->setName(QStringLiteral("%1 %2 %").arg(name, locale.toString(value, 'f', QLocale::FloatingPointShortest)));
+        *mark << QPointF(value, 0) << QPointF(value, top);
+        QPen pen(Qt::red);
+        pen.setWidth(2);
+        pen.setStyle(Qt::DashLine);
+        mark->setPen(pen);
+        c->addSeries(mark);
+        mark->attachAxis(axisX);
+        mark->attachAxis(axisY);
+    }
+}
+
+} // namespace base::statistics
