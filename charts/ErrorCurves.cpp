@@ -3,6 +3,7 @@
 #include "common/Verdict.h"
 
 #include <algorithm>
+#include <map>
 
 namespace charts {
 
@@ -66,6 +67,26 @@ std::pair<double, double> ErrorCurves::valueRange() const
                 high = std::max(high, *e);
             }
     return {low, high};
+}
+
+void fillFromResults(ErrorCurves &curves, const QList<ResultRow> &rows)
+{
+    std::map<int, CurvePoint> byNumber;
+    QStringList meters;
+    for (const ResultRow &r : rows) {
+        byNumber.try_emplace(r.point, CurvePoint{pointLabel(r.percentI, r.powerFactor), r.min, r.max});
+        if (!meters.contains(r.meter))
+            meters << r.meter;
+    }
+    QList<CurvePoint> points;
+    QList<int> numbers;
+    for (const auto &[number, point] : byNumber) {
+        numbers << number;
+        points << point;
+    }
+    curves.reset(points, meters);
+    for (const ResultRow &r : rows)
+        curves.setError(int(meters.indexOf(r.meter)), int(numbers.indexOf(r.point)), r.error);
 }
 
 } // namespace charts

@@ -61,4 +61,19 @@ private:
     QList<QList<std::optional<double>>> m_errors; ///< [meter][point]
 };
 
+/// A stored result as the archive holds it (TResult with its meter's number).
+struct ResultRow
+{
+    QString meter;
+    int point = 0; ///< PPointNumber
+    double percentI = 0;
+    QString powerFactor; ///< PKM as stored ("0.5 L")
+    std::optional<double> error; ///< PMeasure; empty: no reading
+    double min = -1, max = 1;
+};
+
+/// `curves` from stored results: the points by their number, each labelled and limited as
+/// its first row says; the meters in the order they first come.
+void fillFromResults(ErrorCurves &curves, const QList<ResultRow> &rows);
+
 } // namespace charts
