@@ -109,6 +109,8 @@ void TFTest::GridTestMouseDown(int col, int row)
 {
     SelCol = col;
     SelRow = row;
+    if (row >= 1 && row <= presentStands())
+        Curves->chooseMeter(RowStand[std::size_t(row)], col);
     const bool enabled = AStop->isEnabled() && meterChosen();
     for (QAction *a : {ASbrosCH, ASbrosStend, NFit, NNotFit})
         a->setEnabled(enabled);

@@ -65,6 +65,7 @@ void TFTest::LayoutTestGrid()
         for (int c = 1; c <= positions; ++c)
             g.CellProps(c, r).setCellText(QString());
     }
+    Curves->reload();
 }
 
 void TFTest::LayoutViewGrid()
@@ -145,6 +146,7 @@ void TFTest::ResetAllResults()
     for (std::size_t p = 0; p < m_main.Results.size(); ++p)
         resetPoint(int(p));
     PointHasData.assign(m_main.Results.size(), 0);
+    Curves->reload();
 }
 
 QList<judge::Step> TFTest::judgedSteps() const

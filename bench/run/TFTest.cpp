@@ -5,6 +5,9 @@
 // not here yet.
 #include "bench/run/TFTest.h"
 
+#include "bench/data/ArchiveWriter.h"
+#include "bench/data/DataSets.h"
+#include "bench/data/RunVerdicts.h"
 #include "bench/data/TDM.h"
 #include "bench/run/KorColorStringGrid.h"
 #include "bench/shell/TFMain.h"
@@ -269,7 +272,13 @@ void TFTest::buildLayout()
                           QStringLiteral("Режим посмотра результатов"));
     BView->setCheckable(true);
     connect(BView, &QToolButton::clicked, this, &TFTest::BViewClick);
-    (new QHBoxLayout(PView))->addWidget(BView);
+    BCurves = glyphButton(PView, QStringLiteral("BCurves"), nullptr, QStyle::SP_FileDialogInfoView,
+                          QStringLiteral("Кривые погрешности"));
+    BCurves->setCheckable(true);
+    connect(BCurves, &QToolButton::clicked, this, &TFTest::BCurvesClick);
+    auto *viewButtons = new QHBoxLayout(PView);
+    viewButtons->addWidget(BView);
+    viewButtons->addWidget(BCurves);
     PView->layout()->setContentsMargins(0, 0, 0, 0);
 
     POK = panel(Panel2, QStringLiteral("POK"));
@@ -331,6 +340,9 @@ void TFTest::buildLayout()
         table->addWidget(g);
     }
     GridView->hide();
+    Curves = new RunCurves(curvesSource(), PTable);
+    table->addWidget(Curves, 1);
+    Curves->hide();
 
     // ---- Set values ----
     GBParam = new QGroupBox(QStringLiteral("Задаваемые параметры"), this);
@@ -547,6 +559,51 @@ void TFTest::SetupSourceControl()
     GBMistake->hide();
 }
 
+void TFTest::BCurvesClick()
+{
+    Curves->setVisible(BCurves->isChecked());
+}
+
+RunCurves::Source TFTest::curvesSource() const
+{
+    RunCurves::Source source;
+    source.stands = [this] {
+        QList<int> stands;
+        for (int r = 1; r <= presentStands(); ++r)
+            stands << RowStand[std::size_t(r)];
+        return stands;
+    };
+    source.positions = [this](int stand) {
+        QList<int> positions;
+        const TStend &s = m_main.Stands[std::size_t(stand)];
+        for (int p = 1; p <= m_main.countCH() && p <= MaxPositions; ++p)
+            if (s.Channel[std::size_t(p)])
+                positions << p;
+        return positions;
+    };
+    source.points = [this] {
+        QList<std::pair<int, charts::CurvePoint>> points;
+        const TableDataSet &buf = *m_dm.ADOTestBuf;
+        for (int row = 0; row < buf.rowCount(); ++row) {
+            if (buf.value(row, QStringLiteral("PMode")).toInt() != judge::ErrorPoint)
+                continue;
+            const QString factor = archive::powerFactorText(buf.value(row, QStringLiteral("PKM")).toDouble(),
+                                                            buf.value(row, QStringLiteral("PLC")).toInt());
+            points.append({buf.value(row, QStringLiteral("PNumPoint1")).toInt(),
+                           charts::CurvePoint{charts::pointLabel(buf.value(row, QStringLiteral("PPersentI")).toDouble(), factor),
+                                              buf.value(row, QStringLiteral("PMeasureMin")).toDouble(),
+                                              buf.value(row, QStringLiteral("PMeasureMax")).toDouble()}});
+        }
+        return points;
+    };
+    source.mean = [this](int stand, int number, int position) -> std::optional<double> {
+        if (number < 0 || std::size_t(number) >= m_main.Results.size())
+            return std::nullopt;
+        return judge::mean(m_main.Results[std::size_t(number)][std::size_t(stand)], position);
+    };
+    return source;
+}
+
 void TFTest::BViewClick()
 {
     const bool down = BView->isChecked();
@@ -615,6 +672,13 @@ void TFTest::setTestCell(int col, int row, const QString &text, std::optional<QC
 void TFTest::setViewCell(int col, int row, const QString &text, std::optional<QColor> colour)
 {
     writeCell(*GridView, col, row, text, colour);
+    // GridView's columns go stand row by stand row, countCH positions each.
+    const int positions = m_main.countCH();
+    if (Curves->isVisible() && positions > 0 && col >= 1) {
+        const int standRow = (col - 1) / positions + 1;
+        if (standRow <= presentStands())
+            Curves->readingChanged(RowStand[std::size_t(standRow)], (col - 1) % positions + 1);
+    }
 }
 
 // The tolerance of manual check as typed in the manual entry panel.

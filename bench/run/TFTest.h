@@ -7,6 +7,7 @@
 
 #include "bench/link/StandReply.h"
 #include "bench/link/TStend.h"
+#include "bench/run/RunCurves.h"
 #include "bench/run/RunState.h"
 #include "bench/run/SourcePanels.h"
 
@@ -79,6 +80,8 @@ public:
     void CurrentOff();
     /// BView "Режим посмотра результатов": GridTest shown while it is up, GridView while down.
     void BViewClick();
+    /// BCurves "Кривые погрешности": the error curves of a stand under the grid while down.
+    void BCurvesClick();
 
     // StandReplyContext
     bool hasPoints() const override;
@@ -178,6 +181,8 @@ public:
     QWidget *Panel3;     ///< status bar
     QLabel *PSource;     ///< "Источник включен"
     QToolButton *BView, *BReport, *BNumber, *BExit;
+    QToolButton *BCurves; ///< "Кривые погрешности", beside BView
+    RunCurves *Curves;    ///< the error curves panel under the grids
     QPushButton *BOK;
     QAction *ASbrosCH, *ASbrosStend, *ADateinBase;
     QMenu *PMSbros, *PMFit;
@@ -227,6 +232,8 @@ protected:
 
 private:
     void buildActions();
+    /// What the error curves panel reads from this run.
+    RunCurves::Source curvesSource() const;
     void buildLayout();
     void bindPointList();
     void layoutPointList();
