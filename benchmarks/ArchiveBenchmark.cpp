@@ -298,7 +298,7 @@ QString archiveOnServer(const QString &file, const ServerAddress &server)
 
 } // namespace
 
-int browseArchive(const std::optional<ServerAddress> &server)
+std::optional<QString> benchmarkArchive()
 {
     const QString folder = archiveFolder();
     const QString path = folder + QLatin1Char('/') + Database::FileName;
@@ -309,10 +309,20 @@ int browseArchive(const std::optional<ServerAddress> &server)
         clock.start();
         if (const QString e = build(path); !e.isEmpty()) {
             std::fprintf(stderr, "the archive could not be built: %s\n", qPrintable(e));
-            return 1;
+            return std::nullopt;
         }
         std::fprintf(stderr, "built in %.0f s\n", seconds(clock));
     }
+    return path;
+}
+
+int browseArchive(const std::optional<ServerAddress> &server)
+{
+    const std::optional<QString> built = benchmarkArchive();
+    if (!built)
+        return 1;
+    const QString path = *built;
+    const QString folder = archiveFolder();
 
     if (server) {
         if (const QString e = archiveOnServer(path, *server); !e.isEmpty()) {

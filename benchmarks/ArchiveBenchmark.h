@@ -6,6 +6,8 @@
 
 #include "common/ServerAddress.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace benchmarks {
@@ -16,6 +18,10 @@ namespace benchmarks {
 /// step could be measured.
 /// With `server`, the same on a PostgreSQL server: the archive moved there once from the file
 /// (tk710-db migrate's code), the program pointed at it through its registry.
+/// The path of the benchmark's archive, built first when bench-archive/ holds none of its
+/// size; nothing (and why on stderr) when it cannot be built.
+std::optional<QString> benchmarkArchive();
+
 int browseArchive(const std::optional<ServerAddress> &server = std::nullopt);
 
 } // namespace benchmarks

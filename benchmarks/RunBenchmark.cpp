@@ -105,19 +105,17 @@ bool demoRun()
     return true;
 }
 
-} // namespace
-
-int runVerification()
+/// The bench of 10 stands × 100 meters that give one error value a measurement period, as
+/// real ones do, and its test of `Steps` points; false when there is no database.
+bool setUpLargeBench(fixtures::ControllerWindow &w)
 {
-    fixtures::ControllerWindow w(QStringLiteral("benchmark"));
     if (!w.ready()) {
         std::fprintf(stderr, "no database: %s\n", qPrintable(w.dmFailure));
-        return 1;
+        return false;
     }
     QList<int> all;
     for (int n = 1; n <= Stands; ++n) {
         all << n;
-        // Meters that give one error value a measurement period, as real ones do.
         for (int p = 1; p <= Positions; ++p) {
             sim::MeterModel model;
             model.error = 0.1;
@@ -132,6 +130,33 @@ int runVerification()
     reg.writeInteger(bench::config::StendKey, bench::config::TipF, 1);
     reg.writeInteger(bench::config::StendKey, bench::config::Test, int(test));
     w.dm->ADOTest1->reopen();
+    return true;
+}
+
+/// The large run once more with "Монитор линии" open all along: what watching the line costs.
+bool monitoredRun()
+{
+    fixtures::ControllerWindow w(QStringLiteral("benchmarkmonitor"));
+    if (!setUpLargeBench(w))
+        return false;
+    QElapsedTimer wall;
+    wall.start();
+    bench::TFMain &m = w.openOnSimulator();
+    m.findChild<QAction *>(QStringLiteral("MLineMonitor"))->trigger();
+    w.probeAndTickAll(20000);
+    m.AAutoMistake->trigger();
+    const bool ended = runToEnd(w) >= 0;
+    std::printf("run_wall_monitor: %.2f s\n", double(wall.nsecsElapsed()) / 1e9);
+    return ended;
+}
+
+} // namespace
+
+int runVerification()
+{
+    fixtures::ControllerWindow w(QStringLiteral("benchmark"));
+    if (!setUpLargeBench(w))
+        return 1;
 
     QElapsedTimer wall;
     wall.start();
@@ -154,7 +179,7 @@ int runVerification()
             for (int p = 1; p <= Positions; ++p)
                 complete += point[std::size_t(n)].Count[std::size_t(p)] >= 3 ? 1 : 0;
     std::printf("readings_complete: %d meters\n", complete);
-    return ended && demoRun() ? 0 : 1;
+    return ended && monitoredRun() && demoRun() ? 0 : 1;
 }
 
 } // namespace benchmarks

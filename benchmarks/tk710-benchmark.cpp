@@ -1,11 +1,12 @@
 // tk710-benchmark SUBCOMMAND: speed and memory figures of the bench controller and the
 // database program, one `name: value unit` line a figure. Subcommands: run, save, archive,
-// password, arshin.
+// password, arshin, statistics.
 #include "benchmarks/ArchiveBenchmark.h"
 #include "benchmarks/ArshinBenchmark.h"
 #include "benchmarks/PasswordBenchmark.h"
 #include "benchmarks/RunBenchmark.h"
 #include "benchmarks/SaveBenchmark.h"
+#include "benchmarks/StatisticsBenchmark.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
         return benchmarks::passwordCost();
     if (std::strcmp(command, "arshin") == 0)
         return benchmarks::exportToRegister();
-    std::fprintf(stderr, "usage: tk710-benchmark run | save [--server URL] | archive [--server URL] | password | arshin\n");
+    if (std::strcmp(command, "statistics") == 0)
+        return benchmarks::archiveStatistics();
+    std::fprintf(stderr, "usage: tk710-benchmark run | save [--server URL] | archive [--server URL] | password | arshin | statistics\n");
     return 2;
 }
