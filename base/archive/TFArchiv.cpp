@@ -1,4 +1,6 @@
 #include "base/archive/TFArchiv.h"
+
+#include "base/archive/ArchiveCurves.h"
 #include "base/grid/ChildHost.h"
 
 #include "base/archive/ArchiveCells.h"
@@ -12,8 +14,10 @@
 #include "common/Prompts.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -120,9 +124,24 @@ TFArchiv::TFArchiv(ChildHost &frame, TDM &dm)
     for (QAction *a : {navigator->DataSetInsert1, navigator->DataSetPost1, navigator->DataSetCancel1})
         a->setVisible(false);
     connect(navigator->DataSetDelete1, &QAction::triggered, this, &TFArchiv::DataSetDelete1Execute);
+    // The error curves of the current meter, or of its stand in the current run.
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(navigator);
+    const auto curvesButton = [this, body, bar](const char *name, const QString &caption, CurvesOf what) {
+        auto *b = new QPushButton(caption, body);
+        b->setObjectName(QLatin1String(name));
+        b->setAccessibleName(caption);
+        b->setFocusPolicy(Qt::TabFocus);
+        connect(b, &QPushButton::clicked, this, [this, what] { showArchiveCurves(this->frame().prompts(), m_dm, what, this); });
+        bar->addWidget(b);
+        return b;
+    };
+    BMeterCurves = curvesButton("BMeterCurves", QStringLiteral("Кривые погрешности счетчика"), CurvesOf::Meter);
+    BStandCurves = curvesButton("BStandCurves", QStringLiteral("Кривые погрешности стенда"), CurvesOf::Stand);
+    bar->addStretch(1);
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(navigator);
+    layout->addLayout(bar);
     layout->addWidget(splitter);
     setNavigator(navigator);
 }

@@ -8,6 +8,8 @@
 
 #include "base/grid/ExpertChild.h"
 
+class QPushButton;
+
 namespace base {
 
 class DBGrid;
@@ -22,6 +24,8 @@ public:
     DBGrid *DBTest;     ///< ADOMeasure: one row per run
     DBGrid *DBPosition; ///< ADOPosition: the meters of the current run
     DBGrid *DBResult;   ///< ADOResult: the results of the current meter
+    /// The error curves of the current meter, and of every meter of its stand in the run.
+    QPushButton *BMeterCurves, *BStandCurves;
 
     /// "Удалить запись" (Ctrl+Del) while one of the grids is the active control: after one
     /// question, the selected rows (or all rows, or the current one) in one transaction,
