@@ -12,10 +12,11 @@ namespace charts {
 void paintChartPage(QPainter &painter, const QRectF &page, const QStringList &header, ErrorChart &chart)
 {
     painter.save();
+    // In the page's own units, as the chart below is drawn: the same size on screen, paper and PDF.
     QFont font = painter.font();
-    font.setPointSizeF(11);
+    font.setPixelSize(20);
     painter.setFont(font);
-    const QFontMetricsF metrics(font, painter.device());
+    const QFontMetricsF metrics(font);
     double y = page.top();
     for (const QString &line : header) {
         painter.drawText(QRectF(page.left(), y, page.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
@@ -44,9 +45,9 @@ bool printChart(QPagedPaintDevice &device, const QStringList &header, ErrorChart
         return false;
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF page(QPointF(0, 0), QSizeF(device.width(), device.height()));
-    // The chart is drawn at screen size and scaled onto the page, so that its lines and
-    // texts keep the proportions they have on screen.
-    const double scale = std::max(1.0, page.width() / 1600.0);
+    // The chart is drawn at the size of a window and scaled onto the page, so that its lines
+    // and texts keep the proportions they have on screen.
+    const double scale = std::max(1.0, page.width() / 1100.0);
     painter.scale(scale, scale);
     paintChartPage(painter, QRectF(0, 0, page.width() / scale, page.height() / scale), header, chart);
     return painter.end();

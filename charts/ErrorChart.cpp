@@ -73,6 +73,7 @@ void ErrorChart::rebuild()
     const QList<CurvePoint> &points = m_model.points();
     auto *x = new QCategoryAxis;
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    x->setStartValue(-0.5); // each point's category is centred on it
     for (int i = 0; i < points.size(); ++i)
         x->append(points[i].label, i + 0.5);
     x->setRange(-0.5, std::max<qsizetype>(points.size(), 1) - 0.5);
@@ -81,6 +82,7 @@ void ErrorChart::rebuild()
     const auto [low, high] = m_model.valueRange();
     const double margin = std::max(0.1, (high - low) * 0.08);
     y->setRange(low - margin, high + margin);
+    y->applyNiceNumbers();
     y->setTitleText(QStringLiteral("Погрешность, %"));
     y->setLabelFormat(QStringLiteral("%.2f"));
     c->addAxis(x, Qt::AlignBottom);
@@ -143,6 +145,7 @@ void ErrorChart::drawCurve(int meter)
         if (low < y->min() || high > y->max()) {
             const double margin = std::max(0.1, (high - low) * 0.08);
             y->setRange(low - margin, high + margin);
+            y->applyNiceNumbers();
         }
     }
 }
