@@ -27,6 +27,8 @@ public:
     QString deviceFilter() const { return m_device; }
     /// Takes in what the ring got since the last call and lets go what it no longer holds.
     void catchUp();
+    /// Nothing new in the ring since the last catchUp.
+    bool upToDate() const { return m_seen == m_ring.appended(); }
     /// Starts again from what the ring holds (after a new filter or a cleared ring).
     void rebuild();
 

@@ -148,6 +148,9 @@ void TFLineMonitor::hideEvent(QHideEvent *event)
 
 void TFLineMonitor::refresh()
 {
+    // A quiet line costs the view nothing.
+    if (m_model->upToDate() && !LCount->text().isEmpty())
+        return;
     if (!BPause->isChecked()) {
         QScrollBar *bar = Grid->verticalScrollBar();
         const bool atEnd = bar->value() == bar->maximum();
@@ -178,6 +181,7 @@ void TFLineMonitor::BClearClick()
 {
     m_ring.clear();
     m_model->rebuild();
+    LCount->clear(); // shown afresh by refresh()
     refresh();
 }
 
