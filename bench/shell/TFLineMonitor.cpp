@@ -87,7 +87,7 @@ TFLineMonitor::TFLineMonitor(Scheduler &scheduler, Prompts &prompts, FrameLink &
     Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     Grid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {80, 90, 80, 190, 260, 110};
+    const int widths[] = {80, 90, 80, 190, 260, 130};
     for (int c = 0; c < int(std::size(widths)); ++c)
         Grid->setColumnWidth(c, widths[c]);
 
