@@ -94,7 +94,7 @@ void TstExpertWindow::menusAndActionsAreThoseOfTheProgram()
         menus << a->text();
     QCOMPARE(menus, (QStringList{"Окно", "Даные", "Таблица", "Настройки", "Справка"}));
     QCOMPARE(entries(m.MData), (QStringList{"Выбор данных из архива", "Групповой протокол в MSExcel", "Протокол в MSExcel",
-                                            "Выгрузка в ФГИС «Аршин»…", "Обновить данные",
+                                            "Выгрузка в ФГИС «Аршин»…", "Статистика", "Обновить данные",
                                             "Резервная копия базы данных…"}));
     QCOMPARE(entries(m.TBActionsTable), (QStringList{"Выделить все", "Экспорт", "Сохранить как", "Печать",
                                                      "Предварительный просмотр", "Сохранить в PDF"}));
