@@ -145,9 +145,12 @@ bool monitoredRun()
     m.findChild<QAction *>(QStringLiteral("MLineMonitor"))->trigger();
     w.probeAndTickAll(20000);
     m.AAutoMistake->trigger();
-    const bool ended = runToEnd(w) >= 0;
+    const double virtualS = runToEnd(w);
     std::printf("run_wall_monitor: %.2f s\n", double(wall.nsecsElapsed()) / 1e9);
-    return ended;
+    // The line's own timing: the same bench time as without the monitor.
+    if (virtualS >= 0)
+        std::printf("run_virtual_monitor: %.0f s\n", virtualS);
+    return virtualS >= 0;
 }
 
 } // namespace
