@@ -13,8 +13,9 @@ StatisticsChart::StatisticsChart(QWidget *parent) : QChartView(new QChart, paren
 {
     setObjectName(QStringLiteral("ChartHistogram"));
     setRenderHint(QPainter::Antialiasing);
-    chart()->legend()->setAlignment(Qt::AlignBottom);
-    setMinimumHeight(220);
+    // The legend beside the bars, so that the histogram keeps its height.
+    chart()->legend()->setAlignment(Qt::AlignRight);
+    setMinimumHeight(320);
     clearHistogram(QStringLiteral("Гистограмма погрешностей"));
 }
 
@@ -44,6 +45,8 @@ void StatisticsChart::showHistogram(const ErrorHistogram &h, const QString &titl
 
     auto *axisX = new QValueAxis;
     axisX->setTitleText(QStringLiteral("Погрешность, %"));
+    axisX->setLabelFormat(QStringLiteral("%.2f"));
+    axisX->setTickCount(9);
     auto *axisY = new QValueAxis;
     axisY->setTitleText(QStringLiteral("Число счетчиков"));
     axisY->setLabelFormat(QStringLiteral("%d"));
