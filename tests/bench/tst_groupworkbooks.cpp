@@ -204,6 +204,8 @@ void TstGroupWorkbooks::fullDiskLeavesNoWorkbookAndKeepsTheNumber()
 {
     Bench b;
     b.useTemplate();
+    if (const QString why = fixtures::fullDiskUnavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     const QString told = fixtures::underFileSizeLimit(4096, [&b] {
         b.makeProtocol();
         return b.prompts.lastText();

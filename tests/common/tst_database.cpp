@@ -175,6 +175,8 @@ void TstDatabase::backupWhileProgramsWorkHoldsEverySavedRun()
     // A disk that runs full (here a size limit, which the engine reports as an I/O error)
     // leaves no short copy under the name, nor anything beside it.
     const QString third = dir.filePath("third.db");
+    if (const QString why = fixtures::fullDiskUnavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     const QString told = fixtures::underFileSizeLimit(16 * 1024, [&] { return DatabaseBackup::backup(dir.databasePath(), third); });
     QVERIFY2(told.startsWith("Резервная копия не записана"), qPrintable(told));
     QVERIFY(!QFile::exists(third));

@@ -302,6 +302,8 @@ void TstRegistryIni::fullDiskKeepsTheFileAsItWas()
     QVERIFY(reg.registry().writeStrings(Stend, {{"enumProt", "4711"}, {"ComPort", "/dev/ttyUSB0"}, {"user", "hash"}}));
     const QByteArray before = fixtures::fileBytes(reg.path());
     // Room for the lock file beside it, none for the longer text.
+    if (const QString why = fixtures::fullDiskUnavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     const QString told = fixtures::underFileSizeLimit(before.size() + 200, [&reg] {
         return reg.registry().writeString(Stend, "note", QString(200, u'ж')) ? QString() : reg.registry().lastError();
     });

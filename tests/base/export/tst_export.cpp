@@ -790,6 +790,8 @@ void TstExport::fullDiskKeepsTheTargetAsItWas()
     const QByteArray before = fileBytes(book);
     const QString table = w.dir.filePath("tip.dbf");
     for (const auto &[target, file] : {std::pair{ExportTarget::Workbook, book}, std::pair{ExportTarget::DBase4, table}}) {
+        if (const QString why = fixtures::fullDiskUnavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString told = fixtures::underFileSizeLimit(512, [&, t = target, f = file] {
             return base::exportTo(w.db(), typesSource(), t, f, "Ещё");
         });
