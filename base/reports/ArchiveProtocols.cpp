@@ -10,6 +10,7 @@
 #include "base/data/ReadDataSet.h"
 #include "base/reports/SFDataProt.h"
 #include "base/data/TDM.h"
+#include "common/DataFiles.h"
 #include "common/Prompts.h"
 #include "report/ProtocolTable.h"
 #include "report/ReportEngine.h"
@@ -91,7 +92,7 @@ bool makeWorkbook(const Context &c, const QString &templateName, reports::Protoc
     header.fieldValue = [&data](int index) { return data.values.value(index); };
     const QString path = reports::uniqueWorkbookPath(folder, stem);
     const ReportTable table{reports::tableColumns(), data.rows};
-    if (const QString failure = makeReport(QDir::current().filePath(templateName), path, header, table, data.positions);
+    if (const QString failure = makeReport(DataFiles::locate(templateName), path, header, table, data.positions);
         !failure.isEmpty()) {
         c.panel.giveBackProtocolNumber(c.panel.registry(), number);
         made->failure = c.failurePrefix + failure;

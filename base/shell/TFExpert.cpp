@@ -10,6 +10,7 @@
 #include "base/reports/SFDataProt.h"
 #include "base/data/TDM.h"
 #include "base/users/UserStore.h"
+#include "common/DataFiles.h"
 #include "common/Prompts.h"
 #include "common/RegistryIni.h"
 
@@ -47,8 +48,9 @@ TFExpert::~TFExpert()
 
 void TFExpert::FormCreate()
 {
-    // The help is the folder of the working directory at start-up, whatever it is later.
-    m_helpFolder = QDir::current().filePath(QStringLiteral("help"));
+    // The help is the folder of the working directory at start-up (else the installed one),
+    // whatever the working directory is later.
+    m_helpFolder = DataFiles::locate(QStringLiteral("help"));
     helpWindow = new HelpWindow(m_helpFolder, this);
     // The registry object comes with the window; the protocol data are in the panel from
     // now on, whether it is ever opened or not.

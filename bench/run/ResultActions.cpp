@@ -11,6 +11,7 @@
 #include "bench/run/KorColorStringGrid.h"
 #include "bench/run/TFNumber.h"
 #include "bench/shell/TFMain.h"
+#include "common/DataFiles.h"
 #include "common/Prompts.h"
 #include "report/ReportOutput.h"
 #include "common/UTools.h"
@@ -298,7 +299,7 @@ void TFTest::BReportClick()
         made.failure = reports::GroupProtocolNotMade + failure;
     else
         made = protocol::BuildGroupProtocol(run, *m_main.dataReport(),
-                                            QDir::current().filePath(QStringLiteral("GReport.xlsx")), folder);
+                                            DataFiles::locate(QStringLiteral("GReport.xlsx")), folder);
     // Without a spreadsheet program the operator at least learns where the workbooks are.
     if (const QString unopened = reports::openMadeWorkbooks(m_main.registry(), made.workbooks); !unopened.isEmpty())
         m_prompts.information(QString(), unopened);
