@@ -4,6 +4,8 @@
 #                               (demo database made when missing; --fresh makes it anew)
 #   ./setup.sh test [--sanitize] runs the whole test suite headless
 #                               (--sanitize: built with AddressSanitizer and UBSan)
+#   ./setup.sh package          builds in ./build and makes the Debian package
+#                               build/tk710_<version>_amd64.deb
 #   ./setup.sh fuzz [seconds]   builds the libFuzzer harnesses with clang in ./build-fuzz and
 #                               runs each for the given time (default 60) on a scratch copy
 #                               of its seeds; findings are left in ./build-fuzz/findings
@@ -16,6 +18,7 @@ PACKAGES=(
     libsqlite3-dev sqlite3 libquazip1-qt6-dev python3-openpyxl libshp-dev pxlib-dev libssl-dev
     libxml2-utils postgresql libqt6sql6-psql
     xvfb xauth fonts-dejavu-core poppler-utils qt6-translations-l10n
+    dpkg-dev
 )
 
 say() { printf '\n== %s\n' "$*"; }
@@ -71,12 +74,26 @@ run_demo() {
     exec "$ROOT/build/bin/TK710"
 }
 
+make_package() { # build folder
+    say "Making the Debian package in $1"
+    rm -f "$1"/tk710_*.deb
+    (cd "$1" && cpack -G DEB)
+}
+
+run_package() {
+    build "$ROOT/build"
+    make_package "$ROOT/build"
+    say "Package: $(ls "$ROOT"/build/tk710_*.deb)"
+}
+
 run_tests() {
     local dir="$ROOT/build" opts=(-DTK710_WERROR=ON -DTK710_SANITIZE=OFF)
     if [ "${1:-}" = "--sanitize" ]; then
         dir="$ROOT/build-sanitize"; opts=(-DTK710_WERROR=ON -DTK710_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
     fi
     build "$dir" "${opts[@]}"
+    # The package test checks the package of this build; the sanitized build makes none.
+    [ "${1:-}" = "--sanitize" ] || make_package "$dir"
     cd "$dir"
     # A private PostgreSQL server for the archive-on-a-server tests, stopped at the end.
     local server status=0
@@ -138,6 +155,7 @@ run_fuzz() {
 case "${1:-}" in
     demo) install_packages; run_demo "${2:-}" ;;
     test) install_packages; run_tests "${2:-}" ;;
+    package) install_packages; run_package ;;
     fuzz) install_packages; run_fuzz "${2:-}" ;;
-    *) echo "usage: $0 demo [--fresh] | test [--sanitize] | fuzz [seconds]" >&2; exit 2 ;;
+    *) echo "usage: $0 demo [--fresh] | test [--sanitize] | package | fuzz [seconds]" >&2; exit 2 ;;
 esac
