@@ -8,11 +8,13 @@
 //   tk710-db check FILE|URL
 //   tk710-db migrate FILE URL
 //   tk710-db arshin FILE|URL --from DATE --to DATE --out FOLDER [--type 1|2] [--only-new]
+//   tk710-db setup-bench FOLDER [--demo]
 //
 // Exit codes: 0 done (check: the file is sound), 1 refused, failed or problems found (on
 // stderr), 2 wrong arguments (usage on stderr).
 #include "arshin/ArshinExport.h"
 #include "common/ArchiveMigration.h"
+#include "tools/BenchFolder.h"
 #include "common/Database.h"
 #include "common/DatabaseBackup.h"
 #include "common/DatabaseInit.h"
@@ -20,6 +22,7 @@
 #include "common/ServerDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -52,7 +55,14 @@ const char kUsage[] =
     "  Writes the verification results of the runs saved from DATE to DATE (both included,\n"
     "  YYYY-MM-DD) into import files of the state register in FOLDER, with the lab's data of\n"
     "  the database program's form. --type 1 primary (default), 2 periodic verification;\n"
-    "  --only-new leaves out the meters exported before. Prints what was written and skipped.\n";
+    "  --only-new leaves out the meters exported before. Prints what was written and skipped.\n"
+    "       tk710-db setup-bench FOLDER [--demo]\n"
+    "  Makes the working folder of a new bench: the database TK710DB.db (--demo: with the demo\n"
+    "  types and tests, and the built-in bench simulator as the port in registry.ini), the\n"
+    "  protocol templates and the help, and start-tk710.sh, start-base.sh with desktop entries\n"
+    "  that start the programs there. A folder that has a database already is left alone.\n"
+    "       tk710-db --help\n"
+    "  Prints this text.\n";
 
 void printError(const QString &text)
 {
@@ -159,6 +169,26 @@ int exportToRegister(const QStringList &args)
     return 0;
 }
 
+/// tk710-db setup-bench FOLDER [--demo]
+int setupBench(const QStringList &args)
+{
+    const bool demo = args.size() == 3 && args[2] == QLatin1String("--demo");
+    if ((args.size() != 2 && !demo) || args[1].isEmpty() || args[1].startsWith(QLatin1Char('-'))) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    const BenchFolder::Result result = BenchFolder::setup(args[1], demo, QCoreApplication::applicationDirPath());
+    for (const QString &line : result.made)
+        printLine(line);
+    if (!result.error.isEmpty()) {
+        printError(result.error);
+        return kExitFailed;
+    }
+    printLine(QStringLiteral("Установка готова: запуск %1/start-tk710.sh, база данных %1/start-base.sh.")
+                  .arg(QDir(args[1]).absolutePath()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -171,6 +201,8 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (!args.isEmpty() && args[0] == QLatin1String("setup-bench"))
+        return setupBench(args);
     if (args.size() == 3 && args[0] == QLatin1String("backup") && isServerUrl(args[1])) {
         printError(QStringLiteral("Архив на сервере копируется средствами самого сервера, например:\n"
                                   "  pg_dump --format=custom --file=\"TK710 2026-12-13.dump\" \"%1\"\n"
