@@ -13,20 +13,35 @@
 
 namespace bench {
 
+QString permissionFailure(const QString &location)
+{
+#if defined(Q_OS_WIN)
+    Q_UNUSED(location);
+    return QStringLiteral("порт занят другой программой или нет прав на него");
+#elif defined(Q_OS_LINUX)
+    // Serial devices belong to the dialout group; a fresh bench PC's user is seldom in it.
+    return QStringLiteral("нет прав на порт %1 или он занят другой программой. Для работы с портом пользователь "
+                          "должен входить в группу dialout (sudo usermod -aG dialout $USER, затем войти снова).")
+        .arg(location);
+#else
+    return QStringLiteral("нет прав на порт %1 или он занят другой программой").arg(location);
+#endif
+}
+
 namespace {
 
 /// Why the port did not open, in words for the operator.
-QString openFailure(const QSerialPort &port)
+QString openFailure(const QSerialPort &port, const QString &portName)
 {
     switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
         return QStringLiteral("порт не найден");
     case QSerialPort::PermissionError:
 #ifdef Q_OS_WIN
-        return QStringLiteral("порт занят другой программой или нет прав на него");
+        return permissionFailure(portName);
 #else
-        return QStringLiteral("нет прав на порт или он занят другой программой (права на последовательные порты "
-                              "дает группа dialout)");
+        // The menu's names ("ttyUSB0") stand for devices in /dev.
+        return permissionFailure(portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName);
 #endif
     case QSerialPort::UnsupportedOperationError:
         return QStringLiteral("это не последовательный порт");
@@ -105,7 +120,7 @@ bool QtSerialLine::open(const QString &portName)
     m_port.setPortName(portName);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        m_error = openFailure(m_port);
+        m_error = openFailure(m_port, portName);
         return false;
     }
     // Both lines stay off until the port component drives RTS. A pseudo-terminal has no

@@ -10,6 +10,10 @@
 
 namespace bench {
 
+/// Why a port that exists did not open for lack of rights (Qt reports a port locked by another
+/// program the same way), with what the operator does about it on this system.
+QString permissionFailure(const QString &location);
+
 class QtSerialLine final : public SerialLine
 {
     Q_OBJECT

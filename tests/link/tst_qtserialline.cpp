@@ -107,6 +107,7 @@ private slots:
     void parityFlags();
     void missingDevice();
     void vanishingDevice();
+    void portTaken();
 };
 
 void TestQtSerialLine::bytesToTheBench()
@@ -214,6 +215,21 @@ void TestQtSerialLine::vanishingDevice()
     QVERIFY(!vanished.at(0).at(0).toString().isEmpty());
     QTest::qWait(50); // nothing further is reported
     QCOMPARE(vanished.count(), 1);
+}
+
+void TestQtSerialLine::portTaken()
+{
+    // A port another program holds is refused as one without rights is: the message names the
+    // port and the group that gives the rights.
+    Pty pty;
+    QVERIFY(pty.ok());
+    QtSerialLine holder;
+    QVERIFY2(holder.open(pty.slavePath()), qPrintable(holder.errorString()));
+    QtSerialLine line;
+    QVERIFY(!line.open(pty.slavePath()));
+    QCOMPARE(line.errorString(), bench::permissionFailure(pty.slavePath()));
+    QVERIFY(line.errorString().contains(pty.slavePath()));
+    QVERIFY(line.errorString().contains("sudo usermod -aG dialout $USER"));
 }
 
 #else
