@@ -7,6 +7,7 @@
 #include "report/ReportSheet.h"
 #include "report/OoxmlPackage.h"
 #include "report/ZipPackage.h"
+#include "common/LogCategories.h"
 
 #include <QDir>
 #include <QHash>
@@ -392,5 +393,11 @@ QString makeReport(const QString &templatePath, const QString &outputPath, const
     wb.package.store(QStringLiteral("[Content_Types].xml"), wb.contentTypes);
 
     // Its words name the file and the reason ("Недостаточно места на диске").
-    return reports::writeZip(outputPath, wb.package.parts);
+    const QString failure = reports::writeZip(outputPath, wb.package.parts);
+    if (failure.isEmpty())
+        qCInfo(logReport).noquote() << QStringLiteral("Протокол: ") + QDir::toNativeSeparators(outputPath);
+    else
+        qCWarning(logReport).noquote() << QStringLiteral("Протокол %1 не записан: %2")
+                                              .arg(QDir::toNativeSeparators(outputPath), failure);
+    return failure;
 }

@@ -2,6 +2,7 @@
 
 #include "report/PdfPages.h"
 #include "common/SafeFile.h"
+#include "common/LogCategories.h"
 #include "common/ProtocolSettings.h"
 #include "common/RegistryIni.h"
 #include "report/ReportOutput.h"
@@ -269,6 +270,7 @@ QString makeProtocolPdf(const QString &outputPath, ProtocolLayout layout, const 
     }
     if (!file.commit())
         return file.error();
+    qCInfo(logReport).noquote() << QStringLiteral("Протокол PDF: ") + QDir::toNativeSeparators(outputPath);
     return {};
 }
 

@@ -311,11 +311,13 @@ QString ExportRows::forEach(const std::function<QString(const QVariantList &row)
     if (QString failure = run(q, m_source); !failure.isEmpty())
         return failure;
     QVariantList values(m_columns.size());
+    m_handed = 0;
     while (q.next()) {
         for (int i = 0; i < m_columns.size(); ++i)
             values[i] = valueAs(q.value(i), m_columns[i].kind);
         if (QString failure = row(values); !failure.isEmpty())
             return failure;
+        ++m_handed;
     }
     if (q.lastError().isValid())
         return Database::engineMessage(q.lastError());

@@ -80,12 +80,15 @@ public:
     /// that no time zone is looked up for them). `row` returns an empty text to go on, or
     /// why it cannot, which ends the reading and is returned.
     QString forEach(const std::function<QString(const QVariantList &row)> &row) const;
+    /// The rows the last forEach handed on (for the log's count of an export).
+    qint64 handed() const { return m_handed; }
 
 private:
     mutable ExportConnection m_connection;
     bool m_reading = false; ///< the read transaction is open
     ExportSource m_source;
     QList<ExportColumn> m_columns;
+    mutable qint64 m_handed = 0;
 };
 
 } // namespace base

@@ -5,6 +5,7 @@
 #include "base/export/ExportRows.h"
 #include "base/export/ParadoxTable.h"
 #include "common/Database.h"
+#include "common/LogCategories.h"
 #include "common/SqlDialect.h"
 #include "common/UTools.h"
 #include "report/WorkbookSheet.h"
@@ -61,7 +62,8 @@ QString runBound(QSqlDatabase &db, const QString &statement, const QVariantList 
 }
 
 /// The table made by the engine itself in the attached file, from the source's statement.
-QString copyIntoDatabase(QSqlDatabase &db, const ExportSource &source, const QString &file, const QString &table)
+QString copyIntoDatabase(QSqlDatabase &db, const ExportSource &source, const QString &file, const QString &table,
+                         qint64 *count)
 {
     if (QString failure = runBound(db, QStringLiteral("ATTACH DATABASE ? AS target"), {file}); !failure.isEmpty())
         return failure;
@@ -70,13 +72,19 @@ QString copyIntoDatabase(QSqlDatabase &db, const ExportSource &source, const QSt
                                      QStringLiteral("CREATE TABLE target.\"%1\" AS %2")
                                          .arg(name.replace(u'"', QStringLiteral("\"\"")), source.statement()),
                                      source.values);
+    if (created.isEmpty()) {
+        QSqlQuery rows(db);
+        if (rows.exec(QStringLiteral("SELECT COUNT(*) FROM target.\"%1\"").arg(name)) && rows.next())
+            *count = rows.value(0).toLongLong();
+    }
     const QString detached = runBound(db, QStringLiteral("DETACH DATABASE target"), {});
     return created.isEmpty() ? detached : created;
 }
 
 /// From the server the rows travel through the program: the statement's columns become the
 /// new table's, in the file's own types, and its rows are inserted in one transaction.
-QString copyFromServer(const QSqlDatabase &programDb, const ExportSource &source, const QString &file, const QString &table)
+QString copyFromServer(const QSqlDatabase &programDb, const ExportSource &source, const QString &file, const QString &table,
+                       qint64 *count)
 {
     ExportRows rows(programDb, source);
     if (QString failure = rows.scan(); !failure.isEmpty())
@@ -123,10 +131,12 @@ QString copyFromServer(const QSqlDatabase &programDb, const ExportSource &source
             failure = transaction.error();
     }
     QSqlDatabase::removeDatabase(name);
+    *count = rows.handed();
     return failure;
 }
 
-QString exportToDatabase(const QSqlDatabase &programDb, const ExportSource &source, const QString &file, const QString &table)
+QString exportToDatabase(const QSqlDatabase &programDb, const ExportSource &source, const QString &file, const QString &table,
+                         qint64 *count)
 {
     // SQLite takes even an empty name; a table needs one.
     if (table.isEmpty())
@@ -135,8 +145,8 @@ QString exportToDatabase(const QSqlDatabase &programDb, const ExportSource &sour
     if (QString failure = connection.open(); !failure.isEmpty())
         return failure;
     const auto copy = [&](const QString &into) {
-        return dialect::onServer(programDb) ? copyFromServer(programDb, source, into, table)
-                                            : copyIntoDatabase(connection.db(), source, into, table);
+        return dialect::onServer(programDb) ? copyFromServer(programDb, source, into, table, count)
+                                            : copyIntoDatabase(connection.db(), source, into, table, count);
     };
     if (QFileInfo::exists(file)) // the engine adds the table whole or not at all
         return copy(file);
@@ -176,7 +186,8 @@ QStringList databaseTables(const QString &file, QString *error)
     return tables;
 }
 
-QString exportToWorkbook(const QSqlDatabase &db, const ExportSource &source, const QString &file, const QString &sheet)
+QString exportToWorkbook(const QSqlDatabase &db, const ExportSource &source, const QString &file, const QString &sheet,
+                         qint64 *count)
 {
     if (QString problem = reports::sheetNameProblem(sheet); !problem.isEmpty())
         return problem;
@@ -187,18 +198,14 @@ QString exportToWorkbook(const QSqlDatabase &db, const ExportSource &source, con
     for (const ExportColumn &c : rows.columns())
         table.titles << c.name;
     table.rows = [&rows](const std::function<QString(const QVariantList &)> &put) { return rows.forEach(put); };
-    return reports::writeSheet(file, sheet, table, reports::SheetTarget::AddToWorkbook);
+    const QString failure = reports::writeSheet(file, sheet, table, reports::SheetTarget::AddToWorkbook);
+    *count = rows.handed();
+    return failure;
 }
 
-QString exportToTableFile(const QSqlDatabase &db, const ExportSource &source, ExportTarget target, const QString &file,
-                          int *replaced)
+QString writeTableFile(const ExportRows &rows, ExportTarget target, const QString &file, const QString &name,
+                       int *replaced)
 {
-    const QString name = UTools::FileStem(file);
-    if (QFileInfo::exists(file))
-        return QStringLiteral("Таблица \"%1\" уже существует: %2").arg(name, QDir::toNativeSeparators(file));
-    ExportRows rows(db, source);
-    if (QString failure = rows.scan(); !failure.isEmpty())
-        return failure;
     switch (target) {
     case ExportTarget::DBase3: return dbf::write(rows, file, dbf::Version::III, replaced);
     case ExportTarget::DBase4: return dbf::write(rows, file, dbf::Version::IV, replaced);
@@ -208,6 +215,20 @@ QString exportToTableFile(const QSqlDatabase &db, const ExportSource &source, Ex
     case ExportTarget::Paradox7: return paradox::write(rows, file, name, paradox::Version::V7, replaced);
     default: return {};
     }
+}
+
+QString exportToTableFile(const QSqlDatabase &db, const ExportSource &source, ExportTarget target, const QString &file,
+                          int *replaced, qint64 *count)
+{
+    const QString name = UTools::FileStem(file);
+    if (QFileInfo::exists(file))
+        return QStringLiteral("Таблица \"%1\" уже существует: %2").arg(name, QDir::toNativeSeparators(file));
+    ExportRows rows(db, source);
+    if (QString failure = rows.scan(); !failure.isEmpty())
+        return failure;
+    const QString failure = writeTableFile(rows, target, file, name, replaced);
+    *count = rows.handed();
+    return failure;
 }
 
 } // namespace
@@ -264,11 +285,22 @@ QString exportTo(const QSqlDatabase &db, const ExportSource &source, ExportTarge
 {
     if (replaced)
         *replaced = 0;
+    qint64 count = 0;
+    QString failure;
     switch (target) {
-    case ExportTarget::Database: return exportToDatabase(db, source, file, tableName.trimmed());
-    case ExportTarget::Workbook: return exportToWorkbook(db, source, file, tableName.trimmed());
-    default: return exportToTableFile(db, source, target, file, replaced);
+    case ExportTarget::Database: failure = exportToDatabase(db, source, file, tableName.trimmed(), &count); break;
+    case ExportTarget::Workbook: failure = exportToWorkbook(db, source, file, tableName.trimmed(), &count); break;
+    default: failure = exportToTableFile(db, source, target, file, replaced, &count); break;
     }
+    const QString format = QString::fromLatin1(Targets[int(target)].filter);
+    const QString table = targetHoldsTables(target) ? QStringLiteral(", таблица ") + tableName.trimmed() : QString();
+    if (failure.isEmpty())
+        qCInfo(logExport).noquote() << QStringLiteral("Экспорт (%1): %2%3, строк: %4")
+                                           .arg(format, QDir::toNativeSeparators(file), table).arg(count);
+    else
+        qCWarning(logExport).noquote() << QStringLiteral("Экспорт (%1) в %2 не выполнен: %3")
+                                              .arg(format, QDir::toNativeSeparators(file), failure);
+    return failure;
 }
 
 } // namespace base

@@ -11,8 +11,11 @@
 #include "base/users/TFUsers.h"
 #include "common/Prompts.h"
 #include "common/RegistryIni.h"
+#include "common/Scheduler.h"
+#include "common/ServiceLog.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLocale>
 #include <QMdiArea>
 
@@ -55,6 +58,10 @@ std::unique_ptr<BaseSession> startBase(Prompts &prompts, int *exitCode)
     regional.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(regional);
 
+    // The scheduler's time 0 is now: the log's lines are timed from this moment.
+    session->m_scheduler = makeQtScheduler();
+    session->m_log = std::make_unique<ServiceLog>(*session->m_scheduler, QStringLiteral("BaseTK710"),
+                                                  QDateTime::currentDateTime());
     session->m_registry = RegistryIni::open();
     if (const QString problem = session->m_registry->problem(); !problem.isEmpty())
         prompts.warning(BaseTitle, problem);

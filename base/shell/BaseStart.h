@@ -12,6 +12,8 @@
 
 class Prompts;
 class RegistryIni;
+class Scheduler;
+class ServiceLog;
 
 namespace base {
 
@@ -34,6 +36,8 @@ public:
 private:
     friend std::unique_ptr<BaseSession> startBase(Prompts &, int *);
     ProgramSession m_program;
+    std::unique_ptr<Scheduler> m_scheduler;  ///< the log's timer
+    std::unique_ptr<ServiceLog> m_log;       ///< BaseTK710.log; goes after the windows and the data
     std::unique_ptr<RegistryIni> m_registry; ///< RegSettings
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TFExpert> m_mainWindow;

@@ -77,8 +77,9 @@ double stored(double value)
     return verdict::rounded(value);
 }
 
-QString write(QSqlDatabase db, const ArchiveRun &run)
+QString write(QSqlDatabase db, const ArchiveRun &run, Written *written)
 {
+    Written count;
     Q_ASSERT(run.results && run.pointHasData);
     const ResultsBuffer &results = *run.results;
     const auto carriedOut = [&](int point) { return judge::carriedOut(point, results, *run.pointHasData); };
@@ -126,6 +127,7 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
             if (!measure.insert({when, stand.tipIndex, run.testIndex}))
                 return failure(measure);
             runOfType.insert(stand.tipIndex, measure.key());
+            ++count.runs;
         }
         const QVariant measureKey = runOfType.value(stand.tipIndex);
 
@@ -187,6 +189,7 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
                 values << row.values.value(QString::fromLatin1(c));
             if (!position.insert(values))
                 return failure(position);
+            ++count.meters;
             // A meter without a reading at a point that was carried out keeps a row without a
             // mean: it failed the point, and the protocols say so.
             const QVariant positionKey = position.key();
@@ -202,6 +205,7 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
                 resultRow[ResultDeviation] = mean ? QVariant(stored(r.Deviation[std::size_t(meter.position)])) : none;
                 if (!result.append(resultRow))
                     return failure(result);
+                ++count.results;
             }
         }
     }
@@ -210,6 +214,8 @@ QString write(QSqlDatabase db, const ArchiveRun &run)
             return failure(*w);
     if (!transaction.commit())
         return transaction.error();
+    if (written)
+        *written = count;
     return {};
 }
 

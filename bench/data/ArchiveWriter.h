@@ -69,8 +69,17 @@ QString powerFactorText(double km, int lc);
 /// A mean or deviation as stored: three decimals, ties to even.
 double stored(double value);
 
+/// The rows one save put into the archive.
+struct Written
+{
+    int runs = 0;        ///< TMeasure: one a meter type of the run
+    int meters = 0;      ///< TPositionCH
+    qint64 results = 0;  ///< TResult
+};
+
 /// Writes the run; empty on success, else the database's message (nothing of the run stays).
-QString write(QSqlDatabase db, const ArchiveRun &run);
+/// `written`, when given, counts what went in.
+QString write(QSqlDatabase db, const ArchiveRun &run, Written *written = nullptr);
 
 } // namespace archive
 } // namespace bench

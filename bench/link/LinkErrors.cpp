@@ -11,6 +11,7 @@
 #include "bench/link/Frames.h"
 #include "bench/link/LinkHost.h"
 #include "bench/link/TAsynCom.h"
+#include "common/LogCategories.h"
 #include "common/Prompts.h"
 #include "common/Scheduler.h"
 
@@ -27,10 +28,30 @@ void TransEngine::showLinkError(const QString &text)
     ErrorShown = false;
 }
 
+QString deviceName(int address)
+{
+    if (address == frames::SourceAddress)
+        return QStringLiteral("источник");
+    return QStringLiteral("стенд %1").arg(address - 1);
+}
+
 void TransEngine::note(LinkEvent event, int address)
 {
     if (LinkObserver *observer = m_link.observer())
         observer->linkEvent(event, address);
+    // Faults and retries only, never the frames: the run pays for a line only when it
+    // already waits for a retry. A device given up is a warning and reaches the file at once.
+    switch (event) {
+    case LinkEvent::NoReply:
+        qCInfo(logLink).noquote() << QStringLiteral("Нет ответа: ") + deviceName(address);
+        break;
+    case LinkEvent::Retry:
+        qCInfo(logLink).noquote() << QStringLiteral("Повтор запроса: ") + deviceName(address);
+        break;
+    case LinkEvent::GivenUp:
+        qCWarning(logLink).noquote() << QStringLiteral("Попытки исчерпаны, связь потеряна: ") + deviceName(address);
+        break;
+    }
 }
 
 void TransEngine::TDogTimer()

@@ -6,6 +6,7 @@
 
 #include "bench/link/Frames.h"
 #include "bench/link/LinkHost.h"
+#include "common/LogCategories.h"
 #include "common/UTools.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void TransEngine::DispatchReply(const QByteArray &reply)
         case trSourceRead: case trProbe: case trStandSetup: case trMeterSetup:
         case trSourceProgram: case trSourceOff: case trStandPoll: case trStandReset:
         case trStandCommand:
+            qCInfo(logLink).noquote() << QStringLiteral("Отказ (NAK): ") + deviceName(cur.Address);
             LinkError(Refused);
             break;
         default:
@@ -176,6 +178,7 @@ void TransEngine::DispatchReply(const QByteArray &reply)
 
 void TransEngine::checksumError(bool fromSource)
 {
+    qCInfo(logLink).noquote() << QStringLiteral("Неверная контрольная сумма ответа: ") + deviceName(Frame.CurTrans.Address);
     if (Frame.ChecksumErrors < 3) {
         // The same request goes out again on the next tick.
         note(LinkEvent::Retry, Frame.CurTrans.Address);

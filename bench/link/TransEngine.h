@@ -26,6 +26,9 @@ class FrameLink;
 class LinkHost;
 class TAsynCom;
 
+/// A device of the line as the service log names it: "источник", "стенд N".
+QString deviceName(int address);
+
 class TransEngine : public QObject
 {
     Q_OBJECT

@@ -12,7 +12,9 @@
 #include "bench/run/TFNumber.h"
 #include "bench/shell/TFMain.h"
 #include "common/DataFiles.h"
+#include "common/LogCategories.h"
 #include "common/Prompts.h"
+#include "common/Scheduler.h"
 #include "report/ReportOutput.h"
 #include "common/UTools.h"
 
@@ -242,9 +244,17 @@ ArchiveRun TFTest::archiveRun() const
 bool TFTest::SaveToArchive()
 {
     DBGrid->setEnabled(false);
-    const QString failure = archive::write(m_dm.database(), archiveRun());
+    const qint64 startedMs = m_scheduler.nowMs();
+    archive::Written written;
+    const QString failure = archive::write(m_dm.database(), archiveRun(), &written);
+    const qint64 tookMs = m_scheduler.nowMs() - startedMs;
     DBGrid->setEnabled(true);
     m_dm.ADOTestBuf->setCurrentRow(0);
+    if (failure.isEmpty())
+        qCInfo(logArchive).noquote() << QStringLiteral("Сохранено в архив: поверок %1, счетчиков %2, результатов %3, %4 мс")
+                                            .arg(written.runs).arg(written.meters).arg(written.results).arg(tookMs);
+    else
+        qCWarning(logArchive).noquote() << QStringLiteral("Результаты не сохранены (%1 мс): %2").arg(tookMs).arg(failure);
     if (!failure.isEmpty()) {
         // Nothing of the run went in; the results stay on screen for another try.
         m_prompts.error(QStringLiteral("Ошибка"),

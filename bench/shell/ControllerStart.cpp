@@ -8,11 +8,13 @@
 #include "common/Prompts.h"
 #include "common/RegistryIni.h"
 #include "common/Scheduler.h"
+#include "common/ServiceLog.h"
 #include "sim/BenchSimulator.h"
 #include "sim/Scenario.h"
 #include "bench/link/SimLine.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -83,6 +85,11 @@ std::unique_ptr<ControllerSession> startController(Prompts &prompts, int *exitCo
     const auto lostData = [&prompts](const QString &failure) {
         prompts.message(Prompts::Icon::Error, ControllerTitle, QStringLiteral("You have lost data due to ") + failure);
     };
+    // The log comes before the archive, so that where the archive is (or why it did not
+    // open) is in it; the scheduler's time 0 is now.
+    session->m_scheduler = makeQtScheduler();
+    session->m_log = std::make_unique<ServiceLog>(*session->m_scheduler, QStringLiteral("TK710"),
+                                                  QDateTime::currentDateTime());
     session->m_registry = RegistryIni::open();
     if (const auto failure = session->m_program.openDatabase(*session->m_registry)) {
         lostData(*failure);
@@ -94,7 +101,6 @@ std::unique_ptr<ControllerSession> startController(Prompts &prompts, int *exitCo
         return nullptr;
     }
 
-    session->m_scheduler = makeQtScheduler();
     if (const QString problem = session->m_registry->problem(); !problem.isEmpty())
         prompts.warning(ControllerTitle, problem);
     session->m_simulator = std::make_unique<sim::BenchSimulator>(*session->m_scheduler);

@@ -10,6 +10,7 @@
 class Prompts;
 class RegistryIni;
 class Scheduler;
+class ServiceLog;
 
 namespace sim {
 class BenchSimulator;
@@ -41,6 +42,7 @@ private:
     ProgramSession m_program;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<ServiceLog> m_log; ///< TK710.log; goes after the windows, before its scheduler
     std::unique_ptr<RegistryIni> m_registry;
     std::unique_ptr<sim::BenchSimulator> m_simulator; ///< the built-in bench ("Имитатор установки")
     std::unique_ptr<TFMain> m_mainWindow;

@@ -11,9 +11,12 @@
 #include "bench/shell/MainConfig.h"
 #include "bench/shell/MainDialogs.h"
 #include "bench/shell/TFLineMonitor.h"
+#include "common/LogCategories.h"
+#include "common/LogViewer.h"
 #include "common/Prompts.h"
 #include "common/RegistryIni.h"
 #include "common/Scheduler.h"
+#include "common/ServiceLog.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -220,6 +223,7 @@ void TFMain::portLost(const QString &reason)
 {
     // The run stops at once and nothing is sent until a port is chosen again; what was read
     // from the bench no longer stands.
+    qCWarning(logLink).noquote() << QStringLiteral("Порт %1 потерян: %2").arg(chosenPortName(), reason);
     engine->PortLost();
     runWindow->StopOnLinkFault();
     showSourceCaptions();
@@ -340,6 +344,20 @@ void TFMain::MLineMonitorClick()
     lineMonitor->activateWindow();
 }
 
+void TFMain::MLogClick()
+{
+    if (!logViewer) {
+        // The log this program writes; without one (a window on its own) where it would be.
+        const ServiceLog *log = ServiceLog::active();
+        logViewer = new LogViewer(log ? log->path() : QDir::current().filePath(QStringLiteral("TK710.log")), this);
+    } else {
+        logViewer->BRefreshClick();
+    }
+    logViewer->show();
+    logViewer->raise();
+    logViewer->activateWindow();
+}
+
 void TFMain::ABaseExecute()
 {
     const QString program = QDir(StartDir).filePath(baseProgramName());
@@ -369,6 +387,8 @@ void TFMain::FormClose()
     m_formClosed = true;
     if (lineMonitor)
         lineMonitor->close();
+    if (logViewer)
+        logViewer->close();
     frameLink->setClosing(true);
     engine->stop(); // the pump and both watchdogs
     TAddSendParamSource->stop();

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+class LogViewer;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -78,6 +79,8 @@ public:
     void N8Click();
     /// "Монитор линии": the frames of the line, shown (and collected) while it is open.
     void MLineMonitorClick();
+    /// "Журнал": the end of the service log, read again on request.
+    void MLogClick();
     void ABaseExecute();
     void M_ExitClick();
     void FormClose();
@@ -171,6 +174,7 @@ public:
     SFParam *sfParam;
     SFAbout *sfAbout;
     TFLineMonitor *lineMonitor = nullptr; ///< made the first time it is asked for
+    LogViewer *logViewer = nullptr;       ///< made the first time it is asked for
 
     // Controls by their component names.
     QWidget *PMenu;

@@ -165,6 +165,9 @@ void TFMain::buildMenus()
     QAction *monitor = service->addAction(QStringLiteral("Монитор линии"));
     monitor->setObjectName(QStringLiteral("MLineMonitor"));
     connect(monitor, &QAction::triggered, this, &TFMain::MLineMonitorClick);
+    QAction *log = service->addAction(QStringLiteral("Журнал"));
+    log->setObjectName(QStringLiteral("MLog"));
+    connect(log, &QAction::triggered, this, &TFMain::MLogClick);
 
     QAction *about = bar->addAction(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("N4"));
