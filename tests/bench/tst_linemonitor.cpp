@@ -10,14 +10,18 @@
 #include "bench/shell/LineMonitorModel.h"
 #include "bench/shell/TFLineMonitor.h"
 #include "bench/shell/TFMain.h"
+#include "common/LogViewer.h"
+#include "common/ServiceLog.h"
 #include "common/UTools.h"
 #include "tests/fixtures/ControllerWindow.h"
 #include "tests/fixtures/EngineBench.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -72,6 +76,7 @@ private slots:
     void collectsOnlyWhileOpen();
     void pollCycleShowsRefusalAndRetry();
     void savesRowsOrTellsWhy();
+    void serviceLogHoldsTheRetryAndTheSave();
 };
 
 void TstLineMonitor::decodesEveryKindOfFrame_data()
@@ -272,6 +277,43 @@ void TstLineMonitor::savesRowsOrTellsWhy()
     saveAs(w.dir.filePath(QStringLiteral("нет такой папки/линия.txt")));
     QVERIFY(w.prompts.lastText().startsWith(QStringLiteral("Журнал линии не сохранен. ")));
     QCOMPARE(w.prompts.shown().last().icon, Prompts::Icon::Error);
+}
+
+void TstLineMonitor::serviceLogHoldsTheRetryAndTheSave()
+{
+    fixtures::ControllerWindow w(QStringLiteral("servicelogrun"));
+    QVERIFY(w.ready());
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(w.dir.path());
+    {
+        ServiceLog log(w.scheduler, QStringLiteral("TK710"), QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+        TFMain &main = w.openOnDemoBench(true);
+        sim::FaultRule nak;
+        nak.kind = sim::FaultKind::Nak;
+        nak.device = 2;
+        nak.command = '?';
+        nak.count = 1;
+        w.simulator.faults().add(nak);
+        main.AAutoMistake->trigger();
+        main.runWindow->AGo->trigger();
+        for (int s = 0; s < 60 * 30 && !w.prompts.texts().contains(QStringLiteral("Тест завершен")); ++s)
+            w.scheduler.advance(1000);
+        w.prompts.onDialog([](QDialog &) { return true; }); // the serial numbers as they are
+        main.runWindow->ADateinBase->trigger();
+        QVERIFY(!main.runWindow->ADateinBase->isEnabled());
+
+        // "Сервис" → "Журнал" shows what is in memory too; no frames, only the fault.
+        main.findChild<QAction *>(QStringLiteral("MLog"))->trigger();
+        QVERIFY(main.logViewer && main.logViewer->isVisible());
+        const QString shown = main.logViewer->Text->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral(" info tk710.link: Отказ (NAK): стенд 2\n")), qPrintable(shown));
+        QVERIFY(shown.contains(QStringLiteral(" info tk710.link: Повтор запроса: стенд 2\n")));
+        QCOMPARE(shown.count(QStringLiteral("tk710.link")), 2);
+        QVERIFY(shown.contains(QStringLiteral(" info tk710.archive: Сохранено в архив: поверок 1, счетчиков ")));
+        QVERIFY(shown.startsWith(QStringLiteral("2024-06-01 09:00:00.000 info tk710.session: Запуск TK710 ")));
+        main.logViewer->close();
+    }
+    QDir::setCurrent(oldCwd);
 }
 
 QTEST_MAIN(TstLineMonitor)
