@@ -59,7 +59,8 @@ void TstControllerStart::missingDatabaseStopsAndCreatesNothing()
     QCOMPARE(prompts.shown().first().icon, Prompts::Icon::Error);
     QVERIFY2(prompts.lastText().startsWith("You have lost data due to "), qPrintable(prompts.lastText()));
     QVERIFY(prompts.lastText().contains(dir.databasePath()));
-    QCOMPARE(fixtures::folderListing(dir.path()), QStringList());
+    // No database made; only the service log saying why.
+    QCOMPARE(fixtures::folderListing(dir.path()), QStringList{"TK710.log"});
 }
 
 void TstControllerStart::brokenDatabaseStopsAndChangesNothing_data()
@@ -102,7 +103,10 @@ void TstControllerStart::brokenDatabaseStopsAndChangesNothing()
         reason = reason.arg(dir.server().isSet() ? dir.server().displayText() : QDir::toNativeSeparators(dir.databasePath()));
     QVERIFY2(prompts.lastText().startsWith("You have lost data due to " + reason), qPrintable(prompts.lastText()));
     QCOMPARE(fixtures::fileBytes(dir.databasePath()), bytes);
-    QCOMPARE(fixtures::folderListing(dir.path()), before);
+    QStringList withLog = before; // nothing new in the folder but the service log saying why
+    withLog << QStringLiteral("TK710.log");
+    withLog.sort();
+    QCOMPARE(fixtures::folderListing(dir.path()), withLog);
     if (dir.server().isSet()) { // nor is the table made again on the server
         QVERIFY(!::ServerDatabase::connect(dir.server(), "after"));
         QVERIFY(!QSqlQuery(QSqlDatabase::database("after")).exec("SELECT * FROM THand"));

@@ -17,6 +17,7 @@
 #include "tests/fixtures/ProgramRun.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 
+#include <QFile>
 #include <QMdiArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -63,8 +64,9 @@ void TstBaseStart::missingDatabaseIsReportedAndNotCreated()
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().first().caption, QString("База данных TK710"));
     QVERIFY(prompts.lastText().contains(dir.databasePath()));
-    // The main window came first and wrote its registry (the account "User"); no database.
-    QCOMPARE(fixtures::folderListing(dir.path()), QStringList{"registry.ini"});
+    // The main window came first and wrote its registry (the account "User"); no database,
+    // only the service log saying why.
+    QCOMPARE(fixtures::folderListing(dir.path()), (QStringList{"BaseTK710.log", "registry.ini"}));
 }
 
 void TstBaseStart::secondCopyIsRefusedWhileTheControllerMayRun()
@@ -183,10 +185,13 @@ void TstBaseStart::loginDecidesWhetherTheProgramGoesOn_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("goesOn");
     QTest::addColumn<QString>("message");
-    QTest::newRow("User, empty password") << "User" << "" << true << "";
-    QTest::newRow("cancelled") << "" << "" << false << "";
-    QTest::newRow("wrong password") << "User" << "x" << false << "Неправильное имя пользователя или пароль!";
-    QTest::newRow("unknown user") << "Петров" << "" << false << "Неправильное имя пользователя или пароль!";
+    QTest::addColumn<QString>("logged"); // the service log's line of the login, empty: none
+    QTest::newRow("User, empty password") << "User" << "" << true << "" << "info tk710.session: Вход: User";
+    QTest::newRow("cancelled") << "" << "" << false << "" << "";
+    QTest::newRow("wrong password") << "User" << "пароль-7" << false << "Неправильное имя пользователя или пароль!"
+                                    << "warning tk710.session: Неудачный вход: User";
+    QTest::newRow("unknown user") << "Петров" << "" << false << "Неправильное имя пользователя или пароль!"
+                                  << "warning tk710.session: Неудачный вход: Петров";
 }
 
 void TstBaseStart::loginDecidesWhetherTheProgramGoesOn()
@@ -195,6 +200,7 @@ void TstBaseStart::loginDecidesWhetherTheProgramGoesOn()
     QFETCH(QString, password);
     QFETCH(bool, goesOn);
     QFETCH(QString, message);
+    QFETCH(QString, logged);
     fixtures::BaseWindow w;
     QVERIFY(w.start());
     // While the login form is up, nothing of the data is to be seen behind it.
@@ -216,6 +222,19 @@ void TstBaseStart::loginDecidesWhetherTheProgramGoesOn()
         QCOMPARE(w.prompts.lastText(), message);
     // A failed login closes the main window, and with it the program.
     QCOMPARE(w.main().isVisible(), goesOn);
+
+    // The service log names the user, never the password; the program's stop is its last line.
+    w.session.reset();
+    QFile file(w.dir.filePath(QStringLiteral("BaseTK710.log")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    const QStringList logins = log.split(QLatin1Char('\n')).filter(QStringLiteral("вход: "), Qt::CaseInsensitive);
+    QCOMPARE(logins.size(), logged.isEmpty() ? 0 : 1);
+    if (!logged.isEmpty())
+        QVERIFY2(logins.first().endsWith(logged), qPrintable(logins.first()));
+    QVERIFY(password.isEmpty() || !log.contains(password));
+    QVERIFY(log.contains(QStringLiteral("info tk710.archive: Архив: ")));
+    QVERIFY(log.endsWith(QStringLiteral("info tk710.session: Завершение BaseTK710\n")));
 }
 
 QTEST_MAIN(TstBaseStart)
