@@ -62,7 +62,7 @@ QString startScript(const QString &program, const QString &programFolder)
 QString desktopEntry(const QString &name, const QString &comment, const QString &script, const QString &icon,
                      const QString &folder)
 {
-    // Exec takes the path in double quotes; the specification reserves `"`, `` ` ``, `$` and `\`.
+    // Exec takes the path in double quotes; desktop entries reserve `"`, `` ` ``, `$` and `\`.
     QString quoted = QDir(folder).filePath(script);
     for (const QChar c : {QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$')})
         quoted.replace(c, QStringLiteral("\\") + c);
