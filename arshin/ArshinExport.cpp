@@ -1,8 +1,11 @@
 #include "arshin/ArshinExport.h"
 
+#include "common/LogCategories.h"
+
 #include "arshin/ImportFile.h"
 #include "arshin/TypeRegister.h"
 #include "common/Database.h"
+#include "common/LogCategories.h"
 #include "common/SafeFile.h"
 #include "common/Verdict.h"
 
@@ -264,9 +267,8 @@ void removeAll(const QStringList &paths)
         QFile::remove(path);
 }
 
-} // namespace
-
-ExportSummary exportResults(QSqlDatabase &db, const ExportOptions &o)
+/// The export itself; exportResults adds its line in the service log.
+ExportSummary writeExport(QSqlDatabase &db, const ExportOptions &o)
 {
     ExportSummary summary;
     if (const QStringList problems = optionProblems(o); !problems.isEmpty()) {
@@ -309,6 +311,23 @@ ExportSummary exportResults(QSqlDatabase &db, const ExportOptions &o)
         return summary;
     }
     summary.files = written;
+    return summary;
+}
+
+} // namespace
+
+ExportSummary exportResults(QSqlDatabase &db, const ExportOptions &o)
+{
+    const ExportSummary summary = writeExport(db, o);
+    if (summary.error.isEmpty())
+        qCInfo(logExport).noquote() << QStringLiteral("Выгрузка в ФГИС «Аршин»: годных %1, негодных %2, пропущено %3; %4")
+                                           .arg(summary.fit)
+                                           .arg(summary.unfit)
+                                           .arg(summary.skippedTotal())
+                                           .arg(summary.files.isEmpty() ? QStringLiteral("файлов нет")
+                                                                        : summary.files.join(QStringLiteral(", ")));
+    else
+        qCWarning(logExport).noquote() << QStringLiteral("Выгрузка в ФГИС «Аршин» не выполнена: ") + summary.error;
     return summary;
 }
 
