@@ -1,6 +1,5 @@
 #include "arshin/ArshinExport.h"
 
-#include "common/LogCategories.h"
 
 #include "arshin/ImportFile.h"
 #include "arshin/TypeRegister.h"
