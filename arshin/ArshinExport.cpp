@@ -1,6 +1,5 @@
 #include "arshin/ArshinExport.h"
 
-
 #include "arshin/ImportFile.h"
 #include "arshin/TypeRegister.h"
 #include "common/Database.h"
