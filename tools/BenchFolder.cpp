@@ -4,6 +4,7 @@
 #include "common/Database.h"
 #include "common/DatabaseInit.h"
 #include "common/RegistryIni.h"
+#include "common/SafeFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -74,12 +75,12 @@ QString desktopEntry(const QString &name, const QString &comment, const QString 
 
 QString writeFile(const QString &path, const QString &text, bool executable)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush())
-        return QStringLiteral("Не удалось записать %1: %2").arg(path, file.errorString());
-    file.close();
-    if (executable)
+    if (QString error = files::writeWhole(path, text.toUtf8()); !error.isEmpty())
+        return error;
+    if (executable) {
+        QFile file(path);
         file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    }
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include "common/Prompts.h"
 #include "common/SafeFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -148,37 +149,29 @@ void ArchiveCurves::saveAs(bool pdf)
 
 QString ArchiveCurves::savePng(const QString &path)
 {
-    files::SafeFile file(path);
-    if (!file.open())
-        return file.error();
-    if (!charts::chartImage(m_header, *m_chart).save(&file.device(), "PNG")) {
-        const QString failure = file.writeError();
-        file.cancel();
-        return !failure.isEmpty() ? failure : QStringLiteral("Файл %1 не записан.").arg(QDir::toNativeSeparators(path));
-    }
-    return file.commit() ? QString() : file.error();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !charts::chartImage(m_header, *m_chart).save(&buffer, "PNG"))
+        return QStringLiteral("Файл %1 не записан.").arg(QDir::toNativeSeparators(path));
+    return files::writeWhole(path, bytes);
 }
 
 QString ArchiveCurves::savePdf(const QString &path)
 {
-    files::SafeFile file(path);
-    if (!file.open())
-        return file.error();
-    bool painted = false;
-    {
-        QPdfWriter writer(&file.device());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    bool painted = buffer.open(QIODevice::WriteOnly);
+    if (painted) {
+        QPdfWriter writer(&buffer);
         writer.setResolution(300);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12)));
         writer.setTitle(QStringLiteral("Кривые погрешности"));
         writer.setCreator(BaseTitle);
         painted = charts::printChart(writer, m_header, *m_chart);
     }
-    if (!painted) {
-        const QString failure = file.writeError();
-        file.cancel();
-        return !failure.isEmpty() ? failure : QStringLiteral("Файл %1 не записан.").arg(QDir::toNativeSeparators(path));
-    }
-    return file.commit() ? QString() : file.error();
+    if (!painted)
+        return QStringLiteral("Файл %1 не записан.").arg(QDir::toNativeSeparators(path));
+    return files::writeWhole(path, bytes);
 }
 
 void showArchiveCurves(Prompts &prompts, const TDM &dm, CurvesOf what, QWidget *parent)

@@ -64,6 +64,17 @@ TFLineMonitor &openMonitor(TFMain &main)
     return *main.lineMonitor;
 }
 
+/// Stand 2 refuses one poll (NAK) of the run to come, then answers as before.
+void refuseOnePollOfStand2(fixtures::ControllerWindow &w)
+{
+    sim::FaultRule nak;
+    nak.kind = sim::FaultKind::Nak;
+    nak.device = 2;
+    nak.command = '?';
+    nak.count = 1;
+    w.simulator.faults().add(nak);
+}
+
 } // namespace
 
 class TstLineMonitor : public QObject
@@ -212,12 +223,7 @@ void TstLineMonitor::pollCycleShowsRefusalAndRetry()
     QVERIFY(w.ready());
     TFMain &main = w.openOnDemoBench(true);
     TFLineMonitor &monitor = openMonitor(main);
-    sim::FaultRule nak;
-    nak.kind = sim::FaultKind::Nak;
-    nak.device = 2;
-    nak.command = '?';
-    nak.count = 1;
-    w.simulator.faults().add(nak);
+    refuseOnePollOfStand2(w);
     main.AAutoMistake->trigger();
     main.runWindow->AGo->trigger();
     const QString refusal = QStringLiteral("!прием|Стенд 2|отказ|—");
@@ -288,12 +294,7 @@ void TstLineMonitor::serviceLogHoldsTheRetryAndTheSave()
     {
         ServiceLog log(w.scheduler, QStringLiteral("TK710"), QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
         TFMain &main = w.openOnDemoBench(true);
-        sim::FaultRule nak;
-        nak.kind = sim::FaultKind::Nak;
-        nak.device = 2;
-        nak.command = '?';
-        nak.count = 1;
-        w.simulator.faults().add(nak);
+        refuseOnePollOfStand2(w);
         main.AAutoMistake->trigger();
         main.runWindow->AGo->trigger();
         for (int s = 0; s < 60 * 30 && !w.prompts.texts().contains(QStringLiteral("Тест завершен")); ++s)

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,25 +22,11 @@ private slots:
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QString out, err;
-};
+using ToolRun = fixtures::ProgramOutput;
 
-/// Runs `program` with `args` in `workingFolder`.
 ToolRun run(const QString &program, const QStringList &args, const QString &workingFolder)
 {
-    QProcess p;
-    p.setWorkingDirectory(workingFolder);
-    p.start(program, args);
-    ToolRun result;
-    if (!p.waitForFinished(120000))
-        return result;
-    result.exitCode = p.exitCode();
-    result.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    result.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return result;
+    return fixtures::runProgram(program, args, workingFolder);
 }
 
 /// The build's programs folder holds the templates and the help, as a bench folder does.

@@ -4,6 +4,7 @@
 #include "base/data/Caption.h"
 #include "bench/shell/ControllerStart.h"
 #include "tests/fixtures/Fixtures.h"
+#include "tests/fixtures/ProgramRun.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -29,24 +30,11 @@ private:
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out, err;
-};
+using Run = fixtures::ProgramOutput;
 
 Run run(const QString &program, const QStringList &args, const QString &workingFolder = QDir::tempPath())
 {
-    QProcess p;
-    p.setWorkingDirectory(workingFolder);
-    p.start(program, args);
-    Run result;
-    if (!p.waitForFinished(120000))
-        return result;
-    result.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    result.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    result.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return result;
+    return fixtures::runProgram(program, args, workingFolder);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "common/ServerDatabase.h"
 #include "tests/fixtures/Fixtures.h"
 #include "tests/fixtures/MadeUpRun.h"
+#include "tests/fixtures/ProgramRun.h"
 #include "tests/fixtures/ScriptedPrompts.h"
 #include "tests/fixtures/TestServer.h"
 
@@ -21,23 +22,11 @@
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QString out, err;
-};
+using ToolRun = fixtures::ProgramOutput;
 
 ToolRun tool(const QStringList &args)
 {
-    QProcess p;
-    p.start(fixtures::programPath(QStringLiteral("tk710-db")), args);
-    ToolRun run;
-    if (!p.waitForFinished(120000))
-        return run;
-    run.exitCode = p.exitCode();
-    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return run;
+    return fixtures::runProgram(fixtures::programPath(QStringLiteral("tk710-db")), args);
 }
 
 /// The whole archive of a connection as text, keys left out: runs with their type and test
