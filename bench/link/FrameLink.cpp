@@ -38,13 +38,10 @@ void FrameLink::Com1ReadByte(const QByteArray &chunk)
 {
     if (m_closing)
         return;
-    if (m_observer && !chunk.isEmpty()) {
-        // The same two cases in which reply assembly throws a chunk away.
-        const bool startsReply = chunk.at(0) == '/';
-        if (m_assembler.rxIdle() ? !startsReply : startsReply && !m_assembler.rxBuffer().isEmpty())
-            m_observer->bytesDropped(chunk);
-    }
-    if (const auto reply = m_assembler.feed(chunk)) {
+    const auto reply = m_assembler.feed(chunk);
+    if (m_observer && m_assembler.droppedLast())
+        m_observer->bytesDropped(chunk);
+    if (reply) {
         if (m_observer)
             m_observer->frameReceived(*reply);
         emit replyReceived(*reply);

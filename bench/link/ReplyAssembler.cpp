@@ -6,16 +6,20 @@ namespace bench {
 
 std::optional<QByteArray> ReplyAssembler::feed(const QByteArray &chunk)
 {
+    m_droppedLast = false;
     if (chunk.isEmpty())
         return std::nullopt;
     const bool startsReply = chunk.at(0) == '/';
     if (m_rxIdle) {
-        if (!startsReply)
-            return std::nullopt; // not the start of a reply: lost
+        if (!startsReply) {
+            m_droppedLast = true; // not the start of a reply: lost
+            return std::nullopt;
+        }
         m_rxIdle = false;
         m_rxBuffer = chunk;
     } else if (startsReply && !m_rxBuffer.isEmpty()) {
-        return std::nullopt; // a second reply in the middle of this one
+        m_droppedLast = true; // a second reply in the middle of this one
+        return std::nullopt;
     } else {
         m_rxBuffer += chunk;
     }

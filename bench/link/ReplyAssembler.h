@@ -22,11 +22,15 @@ public:
     void reset();
 
     bool rxIdle() const { return m_rxIdle; }
+    /// The last chunk fed was thrown away: not the start of a reply, or a second reply in the
+    /// middle of one.
+    bool droppedLast() const { return m_droppedLast; }
     const QByteArray &rxBuffer() const { return m_rxBuffer; }
 
 private:
     bool m_rxIdle = true;   ///< waiting for the '/' that starts a reply
     QByteArray m_rxBuffer;  ///< the reply being assembled
+    bool m_droppedLast = false;
 };
 
 } // namespace bench
