@@ -193,8 +193,8 @@ std::optional<QString> checkContent(QSqlDatabase &db, Pages pages)
     };
     QString failure;
     const std::optional<QStringList> mismatches = SchemaCheck::mismatches(engine, &failure);
-    if (!mismatches) // "file is not a database" stays in the engine's own words
-        return (sqlite3_extended_errcode(engine) & 0xff) == SQLITE_CORRUPT ? refused(failure) : failure;
+    if (!mismatches) // the engine could not read the schema at all: not a database, or damaged
+        return refused(inRussian(sqlite3_extended_errcode(engine), failure));
     if (!mismatches->isEmpty()) {
         QString why = mismatches->first();
         if (mismatches->size() > 1)
@@ -248,7 +248,7 @@ std::optional<QString> open(const QString &path, const QString &connectionName)
 {
     const QFileInfo info(path);
     if (!info.isFile())
-        return QStringLiteral("unable to open database file %1").arg(info.absoluteFilePath());
+        return QStringLiteral("Файл базы данных не найден: %1").arg(QDir::toNativeSeparators(info.absoluteFilePath()));
     std::optional<QString> failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);

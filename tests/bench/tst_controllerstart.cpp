@@ -58,7 +58,9 @@ void TstControllerStart::missingDatabaseStopsAndCreatesNothing()
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().first().icon, Prompts::Icon::Error);
     QVERIFY2(prompts.lastText().startsWith("You have lost data due to "), qPrintable(prompts.lastText()));
-    QVERIFY(prompts.lastText().contains(dir.databasePath()));
+    QVERIFY(prompts.lastText().contains("Файл базы данных не найден: " + dir.databasePath()));
+    // Started from a menu in some other folder: the operator reads how a working folder is made.
+    QVERIFY2(prompts.lastText().contains("«tk710-db setup-bench ПАПКА»"), qPrintable(prompts.lastText()));
     // No database made; only the service log saying why.
     QCOMPARE(fixtures::folderListing(dir.path()), QStringList{"TK710.log"});
 }
@@ -68,7 +70,7 @@ void TstControllerStart::brokenDatabaseStopsAndChangesNothing_data()
     QTest::addColumn<QByteArray>("sql");      // run on a fresh archive (the file, or the server's); empty: not SQLite
     QTest::addColumn<QByteArray>("content");  // the file's content when not SQLite
     QTest::addColumn<QString>("reason");
-    QTest::newRow("not a database") << QByteArray() << QByteArray("not a database file, just text") << "file is not a database";
+    QTest::newRow("not a database") << QByteArray() << QByteArray("not a database file, just text") << "База данных %1 не открыта. Файл не является базой данных (file is not a database)";
     QTest::newRow("table missing") << QByteArray("DROP TABLE THand") << QByteArray() << "База данных %1 не открыта. В базе данных нет таблицы THand";
     QTest::newRow("empty file") << QByteArray() << QByteArray() << "База данных %1 не открыта. В базе данных нет таблицы TTip";
 }

@@ -63,7 +63,8 @@ void TstBaseStart::missingDatabaseIsReportedAndNotCreated()
     QCOMPARE(exitCode, 1);
     QCOMPARE(prompts.shown().size(), 1);
     QCOMPARE(prompts.shown().first().caption, QString("База данных TK710"));
-    QVERIFY(prompts.lastText().contains(dir.databasePath()));
+    QVERIFY(prompts.lastText().contains("Файл базы данных не найден: " + dir.databasePath()));
+    QVERIFY2(prompts.lastText().contains("«tk710-db setup-bench ПАПКА»"), qPrintable(prompts.lastText()));
     // The main window came first and wrote its registry (the account "User"); no database,
     // only the service log saying why.
     QCOMPARE(fixtures::folderListing(dir.path()), (QStringList{"BaseTK710.log", "registry.ini"}));
