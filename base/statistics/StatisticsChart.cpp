@@ -19,6 +19,20 @@ StatisticsChart::StatisticsChart(QWidget *parent) : QChartView(new QChart, paren
     clearHistogram(QStringLiteral("Гистограмма погрешностей"));
 }
 
+namespace {
+
+/// 1, 2 or 5 times a power of ten: the smallest step that gives at most eight ticks up to
+/// `largest`.
+int countStep(int largest)
+{
+    for (int decade = 1;; decade *= 10)
+        for (const int m : {1, 2, 5})
+            if (largest <= 8 * m * decade)
+                return m * decade;
+}
+
+} // namespace
+
 void StatisticsChart::clearHistogram(const QString &title)
 {
     QChart *c = chart();
@@ -50,7 +64,12 @@ void StatisticsChart::showHistogram(const ErrorHistogram &h, const QString &titl
     auto *axisY = new QValueAxis;
     axisY->setTitleText(QStringLiteral("Число счетчиков"));
     axisY->setLabelFormat(QStringLiteral("%d"));
-    const double top = std::max(1, h.largest) * 1.1;
+    // Meters are counted whole: ticks on whole numbers, and a step's room above the tallest bar.
+    const int step = countStep(h.largest);
+    const double top = step * (std::max(0, h.largest) / step + 1);
+    axisY->setTickType(QValueAxis::TicksDynamic);
+    axisY->setTickAnchor(0);
+    axisY->setTickInterval(step);
     axisY->setRange(0, top);
     if (!h.bins.isEmpty())
         axisX->setRange(h.bins.first().from, h.bins.last().to);
