@@ -5,8 +5,13 @@
 #include "common/RegistryIni.h"
 #include "common/ServerDatabase.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
+#include <QSplashScreen>
+
+#include <memory>
 
 ProgramSession::ProgramSession(const QString &guardName, QString connectionName)
     : m_guard(guardName), m_connection(std::move(connectionName))
@@ -24,11 +29,36 @@ bool ProgramSession::enterSingleInstance(Prompts &prompts, const QString &captio
     return ::enterSingleInstance(m_guard, prompts, caption);
 }
 
+namespace {
+
+/// An archive this large takes seconds to check on a disk that has not read it since the PC
+/// started; meanwhile the operator sees what the program is doing instead of nothing.
+constexpr qint64 NoticeBytes = 64LL * 1024 * 1024;
+
+std::unique_ptr<QSplashScreen> checkingNotice(const QString &file)
+{
+    if (QFileInfo(file).size() < NoticeBytes || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    QPixmap plate(460, 70);
+    plate.fill(QApplication::palette().color(QPalette::Window));
+    QPainter(&plate).drawRect(plate.rect().adjusted(0, 0, -1, -1));
+    auto notice = std::make_unique<QSplashScreen>(plate);
+    notice->setAccessibleName(QStringLiteral("Проверка базы данных"));
+    notice->show();
+    notice->showMessage(QStringLiteral("Проверка базы данных %1…").arg(QDir::toNativeSeparators(file)),
+                        Qt::AlignCenter, QApplication::palette().color(QPalette::WindowText));
+    return notice;
+}
+
+} // namespace
+
 std::optional<QString> ProgramSession::openDatabase(const RegistryIni &registry)
 {
     const ServerAddress server = ServerAddress::load(registry);
     const QString file = QDir::current().filePath(Database::FileName);
+    std::unique_ptr<QSplashScreen> notice = server.isSet() ? nullptr : checkingNotice(file);
     auto failure = server.isSet() ? ServerDatabase::open(server, m_connection) : Database::open(file, m_connection);
+    notice.reset();
     m_server = server.isSet() ? server.displayText() : QString();
     m_databaseOpen = !failure;
     if (failure && !server.isSet() && !QFileInfo::exists(file))
