@@ -226,7 +226,7 @@ void TFMain::portLost(const QString &reason)
     qCWarning(logLink).noquote() << QStringLiteral("Порт %1 потерян: %2").arg(chosenPortName(), reason);
     engine->PortLost();
     runWindow->StopOnLinkFault();
-    showSourceCaptions();
+    showSourceUnknown();
     m_deps.prompts.error(ControllerTitle,
                          QStringLiteral("Порт %1 больше не доступен (%2). Подключите его и выберите порт в меню "
                                         "«Сервис» → «Поледовательный порт».")

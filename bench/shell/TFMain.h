@@ -112,6 +112,8 @@ public:
     void sourceLost() override;
     /// Both windows' source panels show their captions only: nothing read stands.
     void showSourceCaptions();
+    /// Captions only, and no word on the source's state: the source can no longer be read.
+    void showSourceUnknown();
 
     // Source control panel.
     /// The readings of the last accepted source reply on the panels of both windows, then

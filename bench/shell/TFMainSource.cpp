@@ -167,10 +167,17 @@ void TFMain::showSourceCaptions()
     }
 }
 
+void TFMain::showSourceUnknown()
+{
+    showSourceCaptions();
+    // Nor whether it is on: the status bar claims neither until the source is read again.
+    runWindow->PSource->clear();
+}
+
 void TFMain::sourceLost()
 {
     runWindow->StopOnLinkFault();
-    showSourceCaptions(); // nothing read from the source stands any more
+    showSourceUnknown(); // nothing read from the source stands any more
 }
 
 void TFMain::overloadReaction()

@@ -128,6 +128,7 @@ void TstVerificationSerial::benchProgramKilledMidRun()
     QVERIFY(run.ADateinBase->isEnabled());
     QCOMPARE(run.GridTest->CellProps(1, 1).CellText(), shown);
     QCOMPARE(run.PVoltage->text(), QString("U = "));
+    QCOMPARE(run.PSource->text(), QString()); // on or off, nobody can tell now
     QTest::qWait(1000);
     QVERIFY(b.prompts.texts().filter("Стенд").isEmpty());
     QCOMPARE(b.prompts.texts().size(), 1);
