@@ -180,6 +180,16 @@ bool TFTest::anyPointCarriedOut() const
     return std::any_of(PointHasData.cbegin(), PointHasData.cend(), [](quint8 d) { return d != 0; });
 }
 
+bool TFTest::mayDiscardResults()
+{
+    // Saving is offered from the run's end until it succeeds: meanwhile the results exist
+    // nowhere but in this window.
+    if (!ADateinBase->isEnabled() || !anyPointCarriedOut())
+        return true;
+    return m_prompts.question(QString(), QStringLiteral("Результаты поверки не сохранены в базу данных. "
+                                                        "Продолжить без сохранения?"));
+}
+
 void TFTest::ADateinBaseExecute()
 {
     if (!anyPointCarriedOut()) {

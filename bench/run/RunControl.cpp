@@ -86,8 +86,11 @@ void TFTest::AGoExecute()
         TotalSeconds = 0;
         return;
     case 1:
-        if (!AStop->isEnabled()) // a new run
+        if (!AStop->isEnabled()) { // a new run
+            if (!mayDiscardResults())
+                return;
             beginRun();
+        }
         if (RunPoint()) {
             GlobalTime->start();
             AGo->setEnabled(false);
@@ -101,6 +104,8 @@ void TFTest::AGoExecute()
             return;
         }
         if (!AStop->isEnabled()) { // a new run, from the first point
+            if (!mayDiscardResults())
+                return;
             m_dm.ADOTestBuf->setCurrentRow(0);
             beginRun();
             if (RunPoint()) {

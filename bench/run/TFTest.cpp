@@ -692,6 +692,10 @@ void TFTest::setRemaining(int seconds) { Remaining = seconds; }
 
 void TFTest::closeEvent(QCloseEvent *event)
 {
+    if (!mayDiscardResults()) {
+        event->ignore(); // the operator saves first
+        return;
+    }
     // FormClose: the run stops and the source is switched off.
     LTime->setText(QStringLiteral("0:00"));
     TTime->stop();

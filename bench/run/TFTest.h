@@ -118,6 +118,9 @@ public:
     int PulsePeriod = 0;   ///< s between two meter pulses at the point's load
 
     // Run control: start and continue, points, navigation, countdown, stop.
+    /// True when nothing measured would be lost, or the operator agrees to lose the results
+    /// of a run that was not saved to the archive; asked before anything starts over or closes.
+    bool mayDiscardResults();
     void AGoExecute();
     void AStopExecute();
     /// The port or the source is gone: the run stops as Stop does, but without a frame.

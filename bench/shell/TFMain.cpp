@@ -376,6 +376,11 @@ void TFMain::M_ExitClick()
 
 void TFMain::closeEvent(QCloseEvent *event)
 {
+    // The run window goes first: it stops a run, and it keeps unsaved results if asked to.
+    if (runWindow->isVisible() && !runWindow->close()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }

@@ -264,6 +264,9 @@ void TFMain::AAutoMistakeExecute()
 
 void TFMain::openRunWindow(int mode)
 {
+    // A mode sets the run window up afresh, and a finished run's results with it.
+    if (runWindow->isVisible() && !runWindow->mayDiscardResults())
+        return;
     NormalizeWarmUp();
     if (!postWarmUp() || TBPult->isChecked() || !LoadStandTypes())
         return;

@@ -92,6 +92,8 @@ private slots:
     void registerVerdicts();
     void typingReadings();
     void savingTheRun();
+    void unsavedResultsAreKeptUntilLetGo_data();
+    void unsavedResultsAreKeptUntilLetGo();
 };
 
 void TstResultActions::choosingAMeter_data()
@@ -246,6 +248,55 @@ void TstResultActions::savingTheRun()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QString("S3-2")); // stand 3's numbers from grid row 2
     QCOMPARE(q.value(1).toDouble(), 0.25);
+}
+
+void TstResultActions::unsavedResultsAreKeptUntilLetGo_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char *action : {"new run", "close the run window", "close the program", "another mode"})
+        QTest::newRow(action) << QString::fromLatin1(action);
+}
+
+// A stopped run whose results are not in the archive yet exists only in the run window: what
+// would start over or close it asks first, and "no" leaves everything as it was.
+void TstResultActions::unsavedResultsAreKeptUntilLetGo()
+{
+    QFETCH(QString, action);
+    Bench b;
+    TFTest &t = b.run();
+    b.main->show();
+    t.show();
+    TableDataSet &points = *b.dm->ADOTestBuf;
+    const int point = points.value(points.find("PMode", 0), "PNumPoint1").toInt();
+    t.PointHasData[std::size_t(point)] = 1;
+    b.main->Results[std::size_t(point)][3].Mean[2] = 0.25;
+    t.ADateinBase->setEnabled(true); // as a stopped run leaves it
+    const auto act = [&] {
+        if (action == "new run")
+            t.AGo->trigger();
+        else if (action == "close the run window")
+            t.close();
+        else if (action == "close the program")
+            b.main->close();
+        else
+            b.main->AAutoMistake->trigger();
+    };
+    b.main->AAutoMistake->setEnabled(true); // as the probe leaves it, beside the open run window
+    const QString asked = "Результаты поверки не сохранены в базу данных. Продолжить без сохранения?";
+
+    b.prompts.answerQuestions({false});
+    act();
+    QCOMPARE(b.prompts.texts(), QStringList{asked});
+    QVERIFY(t.isVisible() && t.ADateinBase->isEnabled() && !t.AStop->isEnabled());
+    QCOMPARE(b.main->Results[std::size_t(point)][3].Mean[2], 0.25);
+    QCOMPARE(b.main->Mode, 2);
+    QVERIFY(b.main->isVisible());
+
+    // Saved, the results are in the archive: nothing is asked any more.
+    t.ADateinBase->setEnabled(false);
+    b.prompts.clear();
+    act();
+    QVERIFY2(!b.prompts.texts().contains(asked), qPrintable(b.prompts.texts().join(" | ")));
 }
 
 QTEST_MAIN(TstResultActions)
