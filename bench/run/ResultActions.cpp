@@ -182,9 +182,10 @@ bool TFTest::anyPointCarriedOut() const
 
 bool TFTest::mayDiscardResults()
 {
-    // Saving is offered from the run's end until it succeeds: meanwhile the results exist
-    // nowhere but in this window.
-    if (!ADateinBase->isEnabled() || !anyPointCarriedOut())
+    // A run going on, and a stopped one until its save succeeds (saving is offered meanwhile),
+    // has its results nowhere but in this window.
+    const bool verification = m_main.Mode == 1 || m_main.Mode == 2;
+    if (!verification || !(AStop->isEnabled() || ADateinBase->isEnabled()) || !anyPointCarriedOut())
         return true;
     return m_prompts.question(QString(), QStringLiteral("Результаты поверки не сохранены в базу данных. "
                                                         "Продолжить без сохранения?"));

@@ -253,15 +253,20 @@ void TstResultActions::savingTheRun()
 void TstResultActions::unsavedResultsAreKeptUntilLetGo_data()
 {
     QTest::addColumn<QString>("action");
-    for (const char *action : {"new run", "close the run window", "close the program", "another mode"})
-        QTest::newRow(action) << QString::fromLatin1(action);
+    QTest::addColumn<bool>("running"); // the run goes on, or has stopped and waits for its save
+    for (const char *action : {"new run", "close the run window", "close the program", "another mode"}) {
+        QTest::addRow("%s after the stop", action) << QString::fromLatin1(action) << false;
+        if (qstrcmp(action, "new run") != 0) // while a run goes on, GO carries it on
+            QTest::addRow("%s during the run", action) << QString::fromLatin1(action) << true;
+    }
 }
 
-// A stopped run whose results are not in the archive yet exists only in the run window: what
-// would start over or close it asks first, and "no" leaves everything as it was.
+// The results of a run exist only in the run window until they are saved: what would start
+// over or close it asks first, and "no" leaves everything as it was.
 void TstResultActions::unsavedResultsAreKeptUntilLetGo()
 {
     QFETCH(QString, action);
+    QFETCH(bool, running);
     Bench b;
     TFTest &t = b.run();
     b.main->show();
@@ -270,7 +275,9 @@ void TstResultActions::unsavedResultsAreKeptUntilLetGo()
     const int point = points.value(points.find("PMode", 0), "PNumPoint1").toInt();
     t.PointHasData[std::size_t(point)] = 1;
     b.main->Results[std::size_t(point)][3].Mean[2] = 0.25;
-    t.ADateinBase->setEnabled(true); // as a stopped run leaves it
+    // As a run going on, or a stopped one, leaves the two.
+    t.AStop->setEnabled(running);
+    t.ADateinBase->setEnabled(!running);
     const auto act = [&] {
         if (action == "new run")
             t.AGo->trigger();
@@ -287,12 +294,15 @@ void TstResultActions::unsavedResultsAreKeptUntilLetGo()
     b.prompts.answerQuestions({false});
     act();
     QCOMPARE(b.prompts.texts(), QStringList{asked});
-    QVERIFY(t.isVisible() && t.ADateinBase->isEnabled() && !t.AStop->isEnabled());
+    QVERIFY(t.isVisible());
+    QCOMPARE(t.AStop->isEnabled(), running);
+    QCOMPARE(t.ADateinBase->isEnabled(), !running);
     QCOMPARE(b.main->Results[std::size_t(point)][3].Mean[2], 0.25);
     QCOMPARE(b.main->Mode, 2);
     QVERIFY(b.main->isVisible());
 
     // Saved, the results are in the archive: nothing is asked any more.
+    t.AStop->setEnabled(false);
     t.ADateinBase->setEnabled(false);
     b.prompts.clear();
     act();
