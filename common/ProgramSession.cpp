@@ -56,18 +56,22 @@ std::optional<QString> ProgramSession::openDatabase(const RegistryIni &registry)
 {
     const ServerAddress server = ServerAddress::load(registry);
     const QString file = QDir::current().filePath(Database::FileName);
-    std::unique_ptr<QSplashScreen> notice = server.isSet() ? nullptr : checkingNotice(file);
-    auto failure = server.isSet() ? ServerDatabase::open(server, m_connection) : Database::open(file, m_connection);
-    notice.reset();
-    m_server = server.isSet() ? server.displayText() : QString();
+    std::optional<QString> failure;
+    if (server.isSet()) {
+        failure = ServerDatabase::open(server, m_connection);
+        m_server = server.displayText();
+    } else {
+        const std::unique_ptr<QSplashScreen> notice = checkingNotice(file);
+        failure = Database::open(file, m_connection);
+        if (failure && !QFileInfo::exists(file))
+            // Started from a menu or a folder that is no bench's working folder: say where the
+            // file is looked for and how a working folder is made.
+            *failure += QStringLiteral(". Программа открывает базу данных %1 в папке, из которой запущена. "
+                                       "Рабочую папку установки с базой данных создает команда "
+                                       "«tk710-db setup-bench ПАПКА».")
+                            .arg(Database::FileName);
+    }
     m_databaseOpen = !failure;
-    if (failure && !server.isSet() && !QFileInfo::exists(file))
-        // Started from a menu or a folder that is no bench's working folder: say where the
-        // file is looked for and how a working folder is made.
-        *failure += QStringLiteral(". Программа открывает базу данных %1 в папке, из которой запущена. "
-                                   "Рабочую папку установки с базой данных создает команда "
-                                   "«tk710-db setup-bench ПАПКА».")
-                        .arg(Database::FileName);
     const QString where = server.isSet() ? QStringLiteral("сервер ") + m_server : QStringLiteral("файл ") + file;
     if (failure)
         qCWarning(logArchive).noquote() << QStringLiteral("Архив не открыт (%1): %2").arg(where, *failure);
